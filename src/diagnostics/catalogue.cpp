@@ -1,0 +1,129 @@
+#include "diagnostics/catalogue.h"
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+
+#include "diagnostics/diagnostics.h"
+
+namespace diagnostics {
+
+namespace {
+
+struct Entry {
+  std::uint16_t number;
+  std::string_view text;
+};
+
+constexpr std::array kCatalogue{
+    Entry{9, "permission to access file denied, unit %d, file %s"},
+    Entry{22, "input record too long, unit %d, file %s"},
+    Entry{24, "end-of-file during read, unit %d, file %s"},
+    Entry{28, "CLOSE error, unit %d, file %s"},
+    Entry{29, "file not found, unit %d, file %s"},
+    Entry{30, "open failure, unit %d, file %s"},
+    Entry{38, "error during write, unit %d, file %s"},
+    Entry{39, "error during read, unit %d, file %s"},
+    Entry{41, "insufficient virtual memory"},
+    Entry{42, "no such device, unit %d, file %s"},
+    Entry{43, "file name specification error, unit %d, file %s"},
+    Entry{47, "write to READONLY file, unit %d, file %s"},
+    Entry{59, "list-directed I/O syntax error, unit %d, file %s"},
+    Entry{64, "input conversion error, unit %d, file %s"},
+    Entry{157, "Program Exception - access violation"},
+    Entry{158, "Program Exception - datatype misalignment"},
+    Entry{159, "Program Exception - breakpoint"},
+    Entry{160, "Program Exception - single step"},
+    Entry{161, "Program Exception - array bounds exceeded"},
+    Entry{162, "Program Exception - denormal floating-point operand"},
+    Entry{163, "Program Exception - floating stack check"},
+    Entry{164, "Program Exception - integer divide by zero"},
+    Entry{165, "Program Exception - integer overflow"},
+    Entry{166, "Program Exception - privileged instruction"},
+    Entry{167, "Program Exception - in page error"},
+    Entry{168, "Program Exception - illegal instruction"},
+    Entry{169, "Program Exception - noncontinuable exception"},
+    Entry{170, "Program Exception - stack overflow"},
+    Entry{171, "Program Exception - invalid disposition"},
+    Entry{172, "Program Exception - exception code = 0x%lx (%ld)"},
+    Entry{179, "Cannot allocate array - overflow on array size calculation."},
+    Entry{200, "program aborting due to %s event"},
+};
+
+constexpr bool sorted_and_unique() {
+  for (std::size_t i = 1; i < kCatalogue.size(); ++i) {
+    if (kCatalogue[i - 1].number >= kCatalogue[i].number) return false;
+  }
+  return true;
+}
+static_assert(sorted_and_unique(), "catalogue entries must be sorted by number, each once");
+
+}  // namespace
+
+std::string_view catalogue_text(std::uint16_t error_number) {
+  const auto entry =
+      std::lower_bound(kCatalogue.begin(), kCatalogue.end(), error_number,
+                       [](const Entry& e, std::uint16_t number) { return e.number < number; });
+  if (entry == kCatalogue.end() || entry->number != error_number) return "Message not found";
+  return entry->text;
+}
+
+std::string_view severity_word(std::uint32_t status) {
+  switch (severity_of(status)) {
+    case Severity::success:
+      return "forrtl";
+    case Severity::info:
+      return "forrtl: info";
+    case Severity::error:
+      return "forrtl: error";
+    case Severity::severe:
+      break;
+  }
+  return "forrtl: severe";
+}
+
+std::string fill_placeholders(std::string_view text, const Argument* arguments,
+                              std::size_t count) {
+  std::string filled;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%' || i + 1 >= text.size()) {
+      filled += text[i];
+      continue;
+    }
+    std::size_t spec = i + 1;
+    if (text[spec] == 'l' && spec + 1 < text.size()) ++spec;
+    const char conversion = text[spec];
+    if (conversion != 'd' && conversion != 's' && conversion != 'x') {
+      filled += text[i];
+      continue;
+    }
+    if (next < count) {
+      const Argument& argument = arguments[next++];
+      if (argument.is_number && conversion == 'x') {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%" PRIx64, static_cast<std::uint64_t>(argument.number));
+        filled += digits;
+      } else if (argument.is_number) {
+        filled += std::to_string(argument.number);
+      } else {
+        filled += argument.text;
+      }
+    }
+    i = spec;
+  }
+  return filled;
+}
+
+std::string diagnostic_line(std::uint32_t status, const Argument* arguments, std::size_t count) {
+  std::string line(severity_word(status));
+  line += " (";
+  line += std::to_string(number_of(status));
+  line += "): ";
+  line += fill_placeholders(catalogue_text(number_of(status)), arguments, count);
+  line += "\r\n";
+  return line;
+}
+
+}  // namespace diagnostics

@@ -1,0 +1,92 @@
+// Failure reporting and termination: the diagnostic line, the traceback, the
+// exit status, and the one way out of the process.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace diagnostics {
+
+// Status codes: the top two bits are the severity class, the low 16 bits the
+// error number shown to the user.
+enum class Severity : std::uint32_t { success = 0, info = 1, error = 2, severe = 3 };
+
+constexpr std::uint32_t make_status(Severity severity, std::uint16_t number) {
+  return (static_cast<std::uint32_t>(severity) << 30) | number;
+}
+constexpr std::uint32_t severe_status(std::uint16_t number) {
+  return make_status(Severity::severe, number);
+}
+constexpr Severity severity_of(std::uint32_t status) { return static_cast<Severity>(status >> 30); }
+constexpr std::uint16_t number_of(std::uint32_t status) {
+  return static_cast<std::uint16_t>(status & 0xFFFFu);
+}
+
+// Error numbers the program produces.
+namespace error {
+inline constexpr std::uint16_t permission_denied = 9;
+inline constexpr std::uint16_t record_too_long = 22;
+inline constexpr std::uint16_t end_of_file = 24;
+inline constexpr std::uint16_t close_failed = 28;
+inline constexpr std::uint16_t file_not_found = 29;
+inline constexpr std::uint16_t open_failed = 30;
+inline constexpr std::uint16_t write_failed = 38;
+inline constexpr std::uint16_t read_failed = 39;
+inline constexpr std::uint16_t out_of_memory = 41;
+inline constexpr std::uint16_t no_such_device = 42;
+inline constexpr std::uint16_t bad_file_name = 43;
+inline constexpr std::uint16_t write_to_read_only = 47;
+inline constexpr std::uint16_t syntax_error = 59;
+inline constexpr std::uint16_t conversion_error = 64;
+inline constexpr std::uint16_t record_overflow = 66;
+inline constexpr std::uint16_t array_size_overflow = 179;
+inline constexpr std::uint16_t console_event = 200;
+}  // namespace error
+
+// One value for a "%d" or "%s" placeholder of a catalogue text.
+struct Argument {
+  Argument(std::int64_t number) : is_number(true), number(number) {}
+  Argument(std::int32_t number) : is_number(true), number(number) {}
+  Argument(std::string_view text) : is_number(false), text(text) {}
+  Argument(const char* text) : is_number(false), text(text) {}
+  Argument(const std::string& text) : is_number(false), text(text) {}
+  bool is_number;
+  std::int64_t number = 0;
+  std::string_view text;
+};
+
+// Formats and emits the diagnostic line (and, for a severe status, the
+// traceback). A severe status then ends the process through end_run; any other
+// status returns.
+void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> arguments = {});
+
+// issue_diagnostic for a severe status, for callers that must not go on.
+[[noreturn]] void fail(std::uint16_t error_number, std::initializer_list<Argument> arguments = {});
+
+// The stream-failure report: the OS error line first when the stream holds an
+// OS error code, then the severe diagnostic naming the unit and the stream's
+// stored name.
+[[noreturn]] void report_stream_failure(std::uint16_t error_number, std::int32_t unit,
+                                        std::string_view name,
+                                        std::optional<std::uint32_t> os_error);
+
+// The termination sequence after a severe diagnostic: closes every open
+// stream once, then ends the process with the status.
+[[noreturn]] void end_run(std::uint32_t status);
+
+// The normal end: closes the streams that are still open, exit status 0.
+[[noreturn]] void finish_run();
+
+// The stream layer registers how every open stream is closed, so that
+// termination can close them without depending on it.
+using CloseAllStreams = void (*)();
+void register_stream_closer(CloseAllStreams closer);
+
+// Runs the registered stream closing once per process (later calls do
+// nothing).
+void close_streams_once();
+
+}  // namespace diagnostics

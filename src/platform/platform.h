@@ -1,0 +1,155 @@
+// The only interface between examdraw and the operating system.
+//
+// Every function here is implemented once per OS (posix/ and win32/, chosen by
+// CMake). The functions report; they never print and never end the process on
+// their own (except exit_process). A failing call returns the OS error code it
+// read right after the failure; the layers above decide which diagnostic it
+// deserves, through classify_error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// An open file, device or standard stream. Opaque to the portable code.
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
+
+// ---------------------------------------------------------------------------
+// Errors
+
+// The few kinds of open failure the program tells apart. Every OS code maps
+// onto exactly one of them; unknown codes are `other`.
+enum class ErrorKind {
+  not_found,       // file or path not found, not a directory
+  access_denied,   // access denied, write-protected, read-only file system, is a directory
+  no_device,       // no such drive or device
+  bad_name,        // invalid or too long name
+  too_many_files,  // per-process or system file table full
+  sharing,         // another process holds the file (lock or share mode)
+  other,
+};
+
+ErrorKind classify_error(std::uint32_t os_code);
+
+// The OS's own message text for a code, without a trailing line end; empty
+// when the OS has no text for it.
+std::string error_text(std::uint32_t os_code);
+
+// ---------------------------------------------------------------------------
+// Files and standard handles
+
+enum class Access { read_write, read_only };
+enum class Disposition { open_or_create, open_existing };
+
+struct OpenResult {
+  Handle handle = kNoHandle;  // kNoHandle on failure
+  std::uint32_t error = 0;    // OS code of the failure
+};
+
+// Opens (or creates) a file without changing its content, positioned at its
+// start. While it stays open for read_write, no other process can open it for
+// writing through this function (share mode / whole-file lock).
+OpenResult open_file(const std::string& name, Access access, Disposition disposition);
+
+// The absolute form of `name`, made against the current directory the way the
+// OS does it textually (no symbolic links followed). Empty when the OS cannot
+// make one or it would need 257 characters or more.
+std::string absolute_path(const std::string& name);
+
+enum class HandleType { disk, character, pipe, unknown };
+HandleType handle_type(Handle handle);
+
+enum class StandardStream { input, output, error };
+
+// The process's standard handle, or kNoHandle when it is not usable (closed).
+Handle standard_handle(StandardStream which);
+bool is_standard_handle(Handle handle);
+
+// Opens the console itself (the controlling terminal on POSIX) for the given
+// direction, used when a standard handle is not usable.
+OpenResult open_console(StandardStream which);
+
+// Hands all `size` bytes to the OS, continuing partial writes and retrying
+// interrupted ones. On failure, `written` tells how many bytes the OS took
+// before it refused and the OS code is returned; 0 means success.
+struct WriteResult {
+  std::uint32_t error = 0;
+  std::size_t written = 0;
+};
+WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size);
+
+// Cuts the file at its current position. Returns 0 or the OS code.
+std::uint32_t truncate_at_position(Handle handle);
+
+// Moves the file position by `offset` bytes from where it is (may be
+// negative). Returns 0 or the OS code.
+std::uint32_t move_position(Handle handle, std::int64_t offset);
+
+// Reads at most `capacity` bytes. Tells end of data and failure apart; an OS
+// read abandoned because of a console event is reported as `aborted`.
+struct ReadResult {
+  enum class Outcome { data, end_of_data, failed, aborted } outcome = Outcome::data;
+  std::size_t count = 0;
+  std::uint32_t error = 0;
+};
+ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity);
+
+// Whether the handle's position can be moved (a disk file).
+bool is_seekable(Handle handle);
+
+// Closes a handle. Returns 0 or the OS code.
+std::uint32_t close_handle(Handle handle);
+
+// Appends the bytes to the named file (created if missing), used for the
+// diagnostic log. Returns false when it could not be done.
+bool append_to_file(const std::string& name, std::string_view bytes);
+
+// Reopens the standard error stream onto the named file in append mode.
+bool redirect_standard_error(const std::string& name);
+
+// Writes to standard error; failures are ignored (there is nowhere to report them).
+void write_standard_error(std::string_view bytes);
+
+// ---------------------------------------------------------------------------
+// Clocks
+
+// Whole seconds since 1970-01-01 00:00:00 UTC as a signed 32-bit value, -1
+// when the OS cannot give it.
+std::int32_t calendar_seconds();
+
+// Wall-clock milliseconds elapsed since start_process (monotonic clock).
+std::uint32_t elapsed_milliseconds();
+
+struct LocalTime {
+  std::int16_t year, month, day, hour, minute, second, milliseconds;
+};
+LocalTime local_time();
+
+// ---------------------------------------------------------------------------
+// Environment and process
+
+std::optional<std::string> environment_variable(const char* name);
+
+// Called first thing at start-up: takes the reading the elapsed clock counts
+// from, and makes a write into a pipe without reader fail with an error code
+// instead of ending the process.
+void start_process();
+
+// Double precision, round to nearest, every floating-point exception masked.
+void set_floating_point_environment();
+
+// Asks the OS not to show its own error dialog boxes (no-op where there are none).
+void suppress_error_dialogs();
+
+// Gives the processor away once (a zero-length sleep).
+void yield_processor();
+
+// Ends the process at once with the status. POSIX passes on the low 8 bits.
+[[noreturn]] void exit_process(std::uint32_t status);
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// Record layouts: constant lists of layout elements, and the items a write
+// passes to them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace records {
+
+enum class ElementKind : std::uint8_t {
+  text_field,     // the next item, a text, as wide as it is
+  integer_field,  // the next item, an integer, in `count` columns
+  skip,           // move the write column `count` columns right
+  tab,            // set the write column to column `count`
+  record_break,   // emit the record so far and start a new one
+  hold_line,      // emit the record without a terminator
+};
+
+struct LayoutElement {
+  ElementKind kind;
+  int count = 0;
+};
+
+using Layout = std::span<const LayoutElement>;
+
+inline constexpr LayoutElement kPromptLayout[] = {{ElementKind::text_field},
+                                                  {ElementKind::hold_line}};
+inline constexpr LayoutElement kHeaderLayout[] = {
+    {ElementKind::text_field}, {ElementKind::text_field}, {ElementKind::record_break}};
+inline constexpr LayoutElement kColumnTitleLayout[] = {
+    {ElementKind::text_field}, {ElementKind::skip, 2}, {ElementKind::text_field}};
+inline constexpr LayoutElement kFileStampLayout[] = {{ElementKind::record_break},
+                                                     {ElementKind::tab, 2},
+                                                     {ElementKind::text_field},
+                                                     {ElementKind::skip, 3},
+                                                     {ElementKind::text_field}};
+inline constexpr LayoutElement kConsoleStampLayout[] = {{ElementKind::record_break},
+                                                        {ElementKind::text_field},
+                                                        {ElementKind::skip, 3},
+                                                        {ElementKind::text_field}};
+inline constexpr LayoutElement kOneDigitLayout[] = {{ElementKind::integer_field, 1}};
+inline constexpr LayoutElement kTwoDigitLayout[] = {{ElementKind::integer_field, 2}};
+
+// One value passed to a write: a text or an integer (32-bit; 16-bit values
+// widen losslessly).
+struct Item {
+  enum class Kind : std::uint8_t { text, integer };
+  Kind kind;
+  std::string_view text;
+  std::int32_t value = 0;
+
+  static Item of_text(std::string_view text) { return Item{Kind::text, text, 0}; }
+  static Item integer(std::int32_t value) { return Item{Kind::integer, {}, value}; }
+};
+
+}  // namespace records

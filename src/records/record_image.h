@@ -1,0 +1,66 @@
+// Laying records out: the pure half of the record writer. Builds each record
+// in a record image and hands it, terminator included, to a sink in one call.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records/layout.h"
+
+namespace records {
+
+// Columns of the free-form line, and of one free-form integer field.
+inline constexpr int kFreeFormLineWidth = 80;
+inline constexpr int kFreeFormIntegerWidth = 12;
+
+// Receives each finished record: its characters and, unless held, CR LF.
+class RecordSink {
+ public:
+  virtual void emit(std::string_view bytes) = 0;
+
+ protected:
+  ~RecordSink() = default;
+};
+
+// The record being built. Owned by a stream and reused for every record; it
+// grows only when a record outgrows it.
+class RecordImage {
+ public:
+  void start();                                    // all blanks, column 1, length 0
+  void put(std::string_view characters);           // at the write column, then past them
+  void move_column_to(std::size_t column);         // 1-based
+  void move_column_by(std::size_t columns) { column_ += columns; }
+  void hold() { held_ = true; }
+  std::size_t column() const { return column_; }
+  std::size_t length() const { return length_; }
+  // Emits the record and starts the next one.
+  void emit_to(RecordSink& sink);
+
+ private:
+  std::string bytes_;        // columns 1..length, room for CR LF after them
+  std::size_t column_ = 1;
+  std::size_t length_ = 0;
+  bool held_ = false;
+};
+
+// The characters of an integer field: exactly `width` of them, the sign and at
+// least `min_digits` digits right-aligned, or all asterisks when they do not
+// fit. Writes into `out[0..width)`.
+void render_integer(std::int64_t value, int width, int min_digits, char* out);
+std::string render_integer(std::int64_t value, int width, int min_digits);
+
+// How the last record of a write ends: with CR LF unless the layout holds
+// it, or always held (a write into a text).
+enum class RecordEnd { as_layout_says, held };
+
+// One fixed-layout write: every record it makes goes to the sink.
+void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, RecordSink& sink,
+             RecordEnd end = RecordEnd::as_layout_says);
+
+// One free-form write of 32-bit integers (none or two in this program).
+void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values,
+                       RecordSink& sink);
+
+}  // namespace records

@@ -1,0 +1,53 @@
+#include "records/record_writer.h"
+
+#include <algorithm>
+
+#include "diagnostics/diagnostics.h"
+
+namespace records {
+
+namespace {
+
+class StreamSink final : public RecordSink {
+ public:
+  explicit StreamSink(Stream& stream) : stream_(stream) {}
+  void emit(std::string_view bytes) override { write_to_stream(stream_, bytes); }
+
+ private:
+  Stream& stream_;
+};
+
+class TextSink final : public RecordSink {
+ public:
+  explicit TextSink(std::span<char> target) : target_(target) {}
+  void emit(std::string_view bytes) override {
+    if (bytes.size() > target_.size()) diagnostics::fail(diagnostics::error::record_overflow);
+    std::copy(bytes.begin(), bytes.end(), target_.begin());
+  }
+
+ private:
+  std::span<char> target_;
+};
+
+}  // namespace
+
+void write_with_layout(Stream& stream, Layout layout, std::initializer_list<Item> items) {
+  StreamSink sink(stream);
+  lay_out(stream.image, layout, std::span<const Item>(items.begin(), items.size()), sink);
+}
+
+void write_free_form(Stream& stream, std::initializer_list<std::int32_t> values) {
+  StreamSink sink(stream);
+  lay_out_free_form(stream.image, std::span<const std::int32_t>(values.begin(), values.size()),
+                    sink);
+}
+
+void write_into_text(std::span<char> target, Layout layout, Item item) {
+  std::fill(target.begin(), target.end(), ' ');
+  RecordImage image;
+  TextSink sink(target);
+  // The text is the record: it gets no terminator.
+  lay_out(image, layout, std::span<const Item>(&item, 1), sink, RecordEnd::held);
+}
+
+}  // namespace records

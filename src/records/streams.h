@@ -1,0 +1,63 @@
+// The stream layer: the result file (unit 1), console output (unit -1) and
+// console input (unit -4). Every record is delivered to the OS in one write
+// at the moment it is emitted; nothing is buffered.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "records/input_lines.h"
+#include "records/record_image.h"
+
+namespace records {
+
+inline constexpr std::int32_t kResultFileUnit = 1;
+inline constexpr std::int32_t kConsoleOutputUnit = -1;
+inline constexpr std::int32_t kConsoleInputUnit = -4;
+
+struct Stream {
+  std::int32_t unit = 0;
+  bool open = false;
+  std::string name;  // resolved name, shown by diagnostics
+  platform::Handle handle = platform::kNoHandle;
+  bool owns_handle = false;  // opened by us, so closed by us
+  bool read_only = false;
+  bool disk_file = false;
+  bool truncate_pending = false;
+  std::optional<std::uint32_t> os_error;  // code of the last failure
+  RecordImage image;
+  std::unique_ptr<ByteSource> input_bytes;  // console input only
+  std::unique_ptr<InputLines> input;        // console input only
+  // Held by whoever uses the stream: the run while it writes or reads, the
+  // console-event handler while it closes. The handler skips a held stream.
+  std::mutex in_use;
+};
+
+// Opens a file stream. status: "unknown" (open or create) or "old" (must
+// exist); form: "formatted". Case and trailing blanks are ignored. A failure
+// ends the run with its diagnostic.
+Stream& open_file_stream(std::int32_t unit, std::string_view name, std::string_view status,
+                         std::string_view form);
+
+// The console stream for unit -1 or -4, attached on first use.
+Stream& attach_console_stream(std::int32_t unit);
+
+// Delivers the bytes to the OS before returning. A failure ends the run.
+void write_to_stream(Stream& stream, std::string_view bytes);
+
+// Closes the stream if it is open; a failure ends the run with error 28.
+void close_stream(std::int32_t unit);
+
+// Closes every open stream, skipping any that another thread holds. Used by
+// the termination sequence.
+void close_all_streams();
+
+// The lines of console input (attaching it on first use).
+LineSource& console_input_lines();
+
+}  // namespace records

@@ -1,0 +1,92 @@
+#include "run/run_driver.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "diagnostics/diagnostics.h"
+#include "records/free_form_reader.h"
+#include "records/record_writer.h"
+#include "records/streams.h"
+#include "run/draw.h"
+#include "run/stamp.h"
+#include "run/uniform_source.h"
+
+namespace run {
+
+namespace {
+
+using records::Item;
+
+constexpr std::string_view kGroupPrompt = " Grupa: ";
+constexpr std::string_view kCountPrompt = " Numar de studenti in grupa: ";
+constexpr std::string_view kNamePrefix = "Numere de ordine - Grupa ";
+constexpr std::string_view kNameSuffix = ".rez";
+constexpr std::size_t kNameLength = 100;
+
+// The assignment table, max(n, 0) entries; ends the run when it cannot be had.
+std::unique_ptr<std::int32_t[]> create_table(std::int32_t n) {
+  const std::uint64_t entries = n > 0 ? static_cast<std::uint64_t>(n) : 0;
+  const std::uint64_t bytes = 4 * entries;
+  if (bytes > 0xFFFFFFFFu) diagnostics::fail(diagnostics::error::array_size_overflow);
+  std::unique_ptr<std::int32_t[]> table(new (std::nothrow) std::int32_t[entries]);
+  if (!table) diagnostics::fail(diagnostics::error::out_of_memory);
+  return table;
+}
+
+std::string result_file_name(const std::array<char, 6>& group_code) {
+  std::string name(kNamePrefix);
+  name.append(group_code.data(), group_code.size());
+  name += kNameSuffix;
+  name.resize(kNameLength, ' ');
+  return name;
+}
+
+std::string_view view(std::span<const char> text) { return {text.data(), text.size()}; }
+
+}  // namespace
+
+void run_assignment() {
+  std::array<char, 6> group_code{};  // six NULs until the answer assigns it
+  std::int32_t count = 0;
+
+  records::Stream& console = records::attach_console_stream(records::kConsoleOutputUnit);
+  records::write_with_layout(console, records::kPromptLayout, {Item::of_text(kGroupPrompt)});
+  records::read_free_form(group_code);
+  records::write_with_layout(console, records::kPromptLayout, {Item::of_text(kCountPrompt)});
+  records::read_free_form(count);
+
+  const std::size_t entries = count > 0 ? static_cast<std::size_t>(count) : 0;
+  std::unique_ptr<std::int32_t[]> table = create_table(count);
+  seed_from_clock();
+  records::Stream& file = records::open_file_stream(
+      records::kResultFileUnit, result_file_name(group_code), "unknown", "formatted");
+
+  std::fill_n(table.get(), entries, 0);
+  if (!assign_problems({table.get(), entries}, count, process_source())) {
+    diagnostics::fail(diagnostics::error::out_of_memory);
+  }
+
+  records::write_with_layout(file, records::kHeaderLayout,
+                             {Item::of_text(" GRUPA "), Item::of_text(view(group_code))});
+  records::write_with_layout(
+      file, records::kColumnTitleLayout,
+      {Item::of_text(" Nr_de_ordine_jurnal"), Item::of_text("Numar_Problema_Examen")});
+  for (std::size_t i = 0; i < entries; ++i) {
+    records::write_free_form(file, {});
+    records::write_free_form(file, {static_cast<std::int32_t>(i + 1), table[i]});
+  }
+  table.reset();
+
+  const DateText date = make_date_text();
+  const TimeText time = make_time_text();
+  records::write_with_layout(file, records::kFileStampLayout,
+                             {Item::of_text(view(date)), Item::of_text(view(time))});
+  records::write_with_layout(console, records::kConsoleStampLayout,
+                             {Item::of_text(view(date)), Item::of_text(view(time))});
+  records::close_stream(records::kResultFileUnit);
+}
+
+}  // namespace run
