@@ -1,0 +1,174 @@
+#include "program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace e2e {
+
+std::string program_path() {
+  if (const char* under_test = std::getenv("EXAMDRAW_UNDER_TEST")) return under_test;
+  return EXAMDRAW_BINARY;
+}
+
+bool runs_natively() {
+  const char* launcher = std::getenv("EXAMDRAW_LAUNCHER");
+  return launcher == nullptr || *launcher == '\0';
+}
+
+namespace {
+
+std::vector<std::string> child_environment(const RunOptions& options) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    bool dropped = false;
+    for (const auto& removed : options.unset) dropped |= (name == removed);
+    for (const auto& added : options.environment) dropped |= (name == added.first);
+    if (!dropped) result.push_back(text);
+  }
+  for (const auto& [name, value] : options.environment) result.push_back(name + "=" + value);
+  return result;
+}
+
+}  // namespace
+
+RunResult run_program(const RunOptions& options) {
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  std::vector<std::string> arguments;
+  if (!runs_natively()) arguments.push_back(std::getenv("EXAMDRAW_LAUNCHER"));
+  arguments.push_back(program_path());
+  const std::vector<std::string> environment = child_environment(options);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
+    if (options.input_file) {
+      const int fd = open(options.input_file->c_str(), O_RDONLY);
+      if (fd < 0) _exit(127);
+      dup2(fd, 0);
+      close(fd);
+    } else {
+      dup2(in_pipe[0], 0);
+    }
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+      close(fd);
+    }
+    std::vector<char*> argv, envp;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+
+  // Feed the input and collect both outputs together, so that neither side
+  // can block the other on a full pipe.
+  signal(SIGPIPE, SIG_IGN);
+  RunResult result;
+  std::size_t fed = 0;
+  int input_fd = in_pipe[1];
+  if (options.input_file || options.input.empty()) {
+    close(input_fd);
+    input_fd = -1;
+  }
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  bool out_open = true, err_open = true;
+  while (out_open || err_open) {
+    pollfd fds[3];
+    int count = 0;
+    if (out_open) fds[count++] = {out_pipe[0], POLLIN, 0};
+    if (err_open) fds[count++] = {err_pipe[0], POLLIN, 0};
+    if (input_fd >= 0) fds[count++] = {input_fd, POLLOUT, 0};
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      break;
+    }
+    if (poll(fds, static_cast<nfds_t>(count), 200) <= 0) continue;
+    for (int i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == input_fd) {
+        const ssize_t n = write(input_fd, options.input.data() + fed, options.input.size() - fed);
+        if (n > 0) fed += static_cast<std::size_t>(n);
+        if (n < 0 || fed == options.input.size()) {
+          close(input_fd);
+          input_fd = -1;
+        }
+        continue;
+      }
+      char buffer[65536];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      std::string& sink = fds[i].fd == out_pipe[0] ? result.out : result.err;
+      if (n > 0) {
+        sink.append(buffer, static_cast<std::size_t>(n));
+      } else {
+        (fds[i].fd == out_pipe[0] ? out_open : err_open) = false;
+      }
+    }
+  }
+  if (input_fd >= 0) close(input_fd);
+  close(out_pipe[0]);
+  close(err_pipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.exited = WIFEXITED(status);
+  result.status = result.exited ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return result;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "examdraw-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::string result_file_name(const std::string& group_code) {
+  std::string padded = group_code;
+  padded.resize(6, ' ');
+  return "Numere de ordine - Grupa " + padded + ".rez";
+}
+
+}  // namespace e2e
