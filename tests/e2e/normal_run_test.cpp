@@ -14,8 +14,8 @@ namespace {
 
 // Parses the rows of a result file and checks its fixed records.
 std::vector<int> table_of(const std::string& file, const std::string& padded_group, int n) {
-  const std::string head = " GRUPA " + padded_group + "\r\n\r\n" +
-                           " Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n";
+  const std::string head =
+      " GRUPA " + padded_group + "\r\n\r\n" + " Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n";
   EXPECT_EQ(file.substr(0, head.size()), head);
   std::vector<int> table;
   std::size_t at = head.size();
@@ -24,7 +24,8 @@ std::vector<int> table_of(const std::string& file, const std::string& padded_gro
     const std::string row = file.substr(at + 3, 26);
     EXPECT_EQ(row.substr(24), "\r\n");
     EXPECT_EQ(std::stoi(row.substr(0, 12)), i);
-    EXPECT_EQ(row.substr(0, 12), std::string(12 - std::to_string(i).size(), ' ') + std::to_string(i));
+    EXPECT_EQ(row.substr(0, 12),
+              std::string(12 - std::to_string(i).size(), ' ') + std::to_string(i));
     table.push_back(std::stoi(row.substr(12, 12)));
     at += 29;
   }
@@ -67,8 +68,8 @@ TEST(NormalRun, FileSizeFollowsTheCount) {
     int rows;
   };
   const Case cases[] = {
-      {"G1\n1\n", "G1", 1},       {"ABCDEF\n30\n", "ABCDEF", 30}, {"Q\n1000\n", "Q", 1000},
-      {"E0\n0\n", "E0", 0},       {"NEG\n-5\n", "NEG", 0},
+      {"G1\n1\n", "G1", 1}, {"ABCDEF\n30\n", "ABCDEF", 30}, {"Q\n1000\n", "Q", 1000},
+      {"E0\n0\n", "E0", 0}, {"NEG\n-5\n", "NEG", 0},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -1,0 +1,130 @@
+#include "records/record_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/layout.h"
+#include "records/record_image.h"
+
+namespace records {
+namespace {
+
+// Collects each record as one delivery.
+struct Deliveries final : RecordSink {
+  std::vector<std::string> records;
+  void emit(std::string_view bytes) override { records.emplace_back(bytes); }
+};
+
+std::vector<std::string> layout_records(Layout layout, std::vector<Item> items) {
+  RecordImage image;
+  Deliveries sink;
+  lay_out(image, layout, items, sink);
+  return sink.records;
+}
+
+std::vector<std::string> free_form_records(std::vector<std::int32_t> values) {
+  RecordImage image;
+  Deliveries sink;
+  lay_out_free_form(image, values, sink);
+  return sink.records;
+}
+
+using Records = std::vector<std::string>;
+
+TEST(RecordWriter, LayoutsOfTheProgram) {
+  EXPECT_EQ(layout_records(kPromptLayout, {Item::of_text(" Grupa: ")}), Records{" Grupa: "});
+  EXPECT_EQ(layout_records(kHeaderLayout, {Item::of_text(" GRUPA "), Item::of_text("X1    ")}),
+            (Records{" GRUPA X1    \r\n", "\r\n"}));
+  EXPECT_EQ(layout_records(kColumnTitleLayout, {Item::of_text(" Nr_de_ordine_jurnal"),
+                                                Item::of_text("Numar_Problema_Examen")}),
+            Records{" Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n"});
+  EXPECT_EQ(
+      layout_records(kFileStampLayout, {Item::of_text("2024-03-05"), Item::of_text("09:07:04")}),
+      (Records{"\r\n", " 2024-03-05   09:07:04\r\n"}));
+  EXPECT_EQ(
+      layout_records(kConsoleStampLayout, {Item::of_text("2024-03-05"), Item::of_text("09:07:04")}),
+      (Records{"\r\n", "2024-03-05   09:07:04\r\n"}));
+}
+
+TEST(RecordWriter, SkipsAndTabsOnlyCountBeforeAField) {
+  constexpr LayoutElement trailing_skip[] = {{ElementKind::text_field}, {ElementKind::skip, 5}};
+  constexpr LayoutElement tab_back[] = {
+      {ElementKind::text_field}, {ElementKind::tab, 2}, {ElementKind::text_field}};
+  EXPECT_EQ(layout_records(trailing_skip, {Item::of_text("AB")}), Records{"AB\r\n"});
+  EXPECT_EQ(layout_records(tab_back, {Item::of_text("ABCD"), Item::of_text("x")}),
+            Records{"AxCD\r\n"});
+}
+
+TEST(RecordWriter, FreeFormRecords) {
+  EXPECT_EQ(free_form_records({}), Records{" \r\n"});
+  EXPECT_EQ(free_form_records({1, 3}), Records{"           1           3\r\n"});
+  EXPECT_EQ(free_form_records({12, 7}), Records{"          12           7\r\n"});
+  EXPECT_EQ(free_form_records({2147483647, -2147483647 - 1}),
+            Records{"  2147483647 -2147483648\r\n"});
+  // Six fields fill 72 columns; the seventh no longer fits in 80.
+  EXPECT_EQ(free_form_records({1, 2, 3, 4, 5, 6, 7}).size(), 2u);
+}
+
+TEST(RecordWriter, RecordImageIsReusedWithoutLeftovers) {
+  RecordImage image;
+  Deliveries sink;
+  lay_out(image, kColumnTitleLayout,
+          std::vector<Item>{Item::of_text("LONGLONGLONG"), Item::of_text("X")}, sink);
+  lay_out(image, kConsoleStampLayout, std::vector<Item>{Item::of_text("A"), Item::of_text("B")},
+          sink);
+  EXPECT_EQ(sink.records.back(), "A   B\r\n");
+}
+
+TEST(RenderInteger, FieldsOfEveryWidth) {
+  struct Case {
+    std::int64_t value;
+    int width;
+    int min_digits;
+    std::string field;
+  };
+  const Case cases[] = {
+      {0, 1, 1, "0"},
+      {9, 1, 1, "9"},
+      {10, 1, 1, "*"},
+      {-1, 1, 1, "*"},
+      {10, 2, 1, "10"},
+      {100, 2, 1, "**"},
+      {-5, 2, 1, "-5"},
+      {7, 12, 1, std::string(11, ' ') + "7"},
+      {42, 5, 4, " 0042"},
+      {-42, 5, 4, "-0042"},
+      {-42, 4, 4, "****"},
+      {0, 3, 0, "   "},
+      {-2147483648LL, 11, 1, "-2147483648"},
+      {-2147483648LL, 10, 1, "**********"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(render_integer(c.value, c.width, c.min_digits), c.field)
+        << c.value << " w" << c.width << " m" << c.min_digits;
+  }
+}
+
+TEST(RenderInteger, RenderedDigitsReadBackAsTheValue) {
+  for (std::int64_t value = -3000000000LL; value < 3000000000LL; value += 7777777) {
+    const std::string field = render_integer(value, 12, 1);
+    ASSERT_EQ(field.size(), 12u);
+    EXPECT_EQ(std::stoll(field), value);
+  }
+}
+
+TEST(WriteIntoText, TimeFieldLayouts) {
+  char one[1];
+  char two[2];
+  write_into_text(one, kOneDigitLayout, Item::integer(0));
+  EXPECT_EQ(std::string(one, 1), "0");
+  write_into_text(two, kTwoDigitLayout, Item::integer(10));
+  EXPECT_EQ(std::string(two, 2), "10");
+  write_into_text(one, kOneDigitLayout, Item::integer(10));
+  EXPECT_EQ(std::string(one, 1), "*");
+}
+
+}  // namespace
+}  // namespace records

@@ -1,0 +1,48 @@
+#include "run/stamp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace run {
+namespace {
+
+std::string text(const auto& chars) {
+  return std::string(chars.begin(), chars.end());
+}
+
+platform::LocalTime at(int year, int month, int day, int hour, int minute, int second) {
+  return platform::LocalTime{static_cast<std::int16_t>(year),
+                             static_cast<std::int16_t>(month),
+                             static_cast<std::int16_t>(day),
+                             static_cast<std::int16_t>(hour),
+                             static_cast<std::int16_t>(minute),
+                             static_cast<std::int16_t>(second),
+                             0};
+}
+
+TEST(Stamp, DateAndTimeTexts) {
+  struct Case {
+    platform::LocalTime clock;
+    std::string date;
+    std::string time;
+  };
+  const Case cases[] = {
+      {at(2024, 3, 5, 9, 7, 5), "2024-03-05", "09:07:05"},
+      {at(2024, 10, 10, 0, 0, 0), "2024-10-10", "00:00:00"},
+      {at(2024, 12, 31, 23, 59, 59), "2024-12-31", "23:59:59"},
+      {at(999, 1, 2, 10, 9, 10), "999-01-02 ", "10:09:10"},     // short year: blank-filled
+      {at(10000, 12, 31, 12, 0, 0), "10000-12-3", "12:00:00"},  // long year: cut after 10
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text(date_text_from(c.clock)), c.date);
+    EXPECT_EQ(text(time_text_from(c.clock)), c.time);
+  }
+}
+
+TEST(Stamp, ClockValuesThatDoNotFitShowAsterisks) {
+  EXPECT_EQ(text(time_text_from(at(2024, 1, 1, 100, -1, 5))), "**:0*:05");
+}
+
+}  // namespace
+}  // namespace run
