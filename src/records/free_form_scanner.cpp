@@ -1,14 +1,17 @@
-// First reader: a plain unquoted text value or a plain decimal integer.
+// One free-form value: skip blanks across lines, classify the first character
+// by the field's kind, take the value with the reader of its kind, assign.
 #include "records/free_form_scanner.h"
 
 #include <algorithm>
 #include <string_view>
 
+#include "records/free_form_ascii.h"
+#include "records/free_form_cursor.h"
+#include "records/free_form_number.h"
+
 namespace records {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 ScanOutcome outcome_of(LineSource::Status status) {
   switch (status) {
@@ -26,59 +29,225 @@ ScanOutcome outcome_of(LineSource::Status status) {
   return ScanOutcome::end_of_input;
 }
 
-// Finds the first non-blank character across lines; `rest` starts there.
-LineSource::Status find_value(LineSource& lines, std::string_view& rest) {
-  for (;;) {
-    std::string_view line;
-    const LineSource::Status status = lines.next_line(line);
-    if (status != LineSource::Status::line) return status;
-    const auto first = std::find_if_not(line.begin(), line.end(), is_blank);
-    if (first != line.end()) {
-      rest = line.substr(static_cast<std::size_t>(first - line.begin()));
-      return status;
-    }
+enum class FieldKind { text, integer };
+
+// What the classification of one character leads to.
+struct Step {
+  enum class Next {
+    finished,     // `outcome` is the call's outcome
+    skip_blanks,  // after a "(": blanks again, then classify
+    classify,     // after "r*": classify the very next character, numeric rules
+  };
+  Next next = Next::finished;
+  ScanOutcome outcome = ScanOutcome::unchanged;
+};
+
+constexpr Step finished(ScanOutcome outcome) {
+  return {Step::Next::finished, outcome};
+}
+
+class ValueScanner {
+ public:
+  ValueScanner(LineSource& lines, std::span<char> value_buffer, FieldKind field)
+      : cursor_(lines),
+        buffer_(value_buffer),
+        limit_(std::min(value_buffer.size(), kValueBufferSize)),
+        field_(field) {}
+
+  ScanOutcome scan();
+
+  // The result of ScanOutcome::assigned for the field's kind.
+  std::string_view text() const { return {buffer_.data(), length_}; }
+  std::int32_t integer() const { return integer_; }
+
+ private:
+  LineSource::Status skip_blanks();
+  Step classify_for_text();
+  Step classify_for_number();
+  Step after_repeat_count();
+  Step take_number();
+  Step take_logical();
+  ScanOutcome take_quoted();
+  ScanOutcome take_unquoted();
+  bool append(char c);
+
+  LineCursor cursor_;
+  std::span<char> buffer_;
+  std::size_t limit_;  // the first length that no longer fits
+  FieldKind field_;
+  std::size_t length_ = 0;
+  std::int32_t integer_ = 0;
+  bool parenthesis_seen_ = false;
+};
+
+ScanOutcome ValueScanner::scan() {
+  if (const auto status = cursor_.next_line(); status != LineSource::Status::line) {
+    return outcome_of(status);
   }
+  // A text field follows the text rules only until a repeat count; whatever
+  // comes after "r*" is classified as for a number.
+  bool numeric_rules = field_ == FieldKind::integer;
+  Step::Next next = Step::Next::skip_blanks;
+  for (;;) {
+    if (next == Step::Next::skip_blanks) {
+      if (const auto status = skip_blanks(); status != LineSource::Status::line) {
+        return outcome_of(status);
+      }
+    }
+    const Step step = numeric_rules ? classify_for_number() : classify_for_text();
+    if (step.next == Step::Next::finished) return step.outcome;
+    if (step.next == Step::Next::classify) numeric_rules = true;
+    next = step.next;
+  }
+}
+
+LineSource::Status ValueScanner::skip_blanks() {
+  for (;;) {
+    while (ascii::is(cursor_.current(), ascii::blank)) cursor_.advance();
+    if (cursor_.current() != LineCursor::kEndOfLine) return LineSource::Status::line;
+    if (const auto status = cursor_.next_line(); status != LineSource::Status::line) return status;
+  }
+}
+
+Step ValueScanner::classify_for_text() {
+  const int c = cursor_.current();
+  if (c == '/' || c == ',') return finished(ScanOutcome::unchanged);
+  if (c == '\'' || c == '"') return finished(take_quoted());
+  std::size_t digits = 0;
+  while (ascii::is(cursor_.peek(digits), ascii::digit)) ++digits;
+  if (digits > 0 && cursor_.peek(digits) == '*') {
+    const std::size_t start = cursor_.mark();
+    for (std::size_t i = 0; i < digits; ++i) cursor_.advance();
+    if (!integer_token_value(cursor_.since(start))) return finished(ScanOutcome::conversion_error);
+    cursor_.advance();  // the "*"
+    return after_repeat_count();
+  }
+  return finished(take_unquoted());
+}
+
+Step ValueScanner::classify_for_number() {
+  const int c = cursor_.current();
+  if (c == '/' || c == ',') return finished(ScanOutcome::unchanged);
+  if (c == '\'' || c == '"') {
+    // Taken whole first: an unclosed or overlong one fails as such.
+    const ScanOutcome quoted = take_quoted();
+    if (quoted != ScanOutcome::assigned || field_ == FieldKind::text) return finished(quoted);
+    return finished(ScanOutcome::conversion_error);
+  }
+  if (c == '(') {
+    if (parenthesis_seen_) return finished(ScanOutcome::syntax_error);
+    parenthesis_seen_ = true;
+    cursor_.advance();
+    return {Step::Next::skip_blanks};
+  }
+  if (c == ')') return finished(ScanOutcome::syntax_error);
+  if (ascii::is(c, ascii::logical)) return take_logical();
+  if (c == '.' && ascii::is(cursor_.peek(), ascii::logical)) {
+    cursor_.advance();
+    return take_logical();
+  }
+  return take_number();
+}
+
+Step ValueScanner::after_repeat_count() {
+  // The count itself has no effect: one call reads one value.
+  const int c = cursor_.current();
+  if (c == LineCursor::kEndOfLine || ascii::is(c, ascii::ends_null)) {
+    return finished(ScanOutcome::unchanged);
+  }
+  return {Step::Next::classify};
+}
+
+Step ValueScanner::take_number() {
+  const std::optional<NumericToken> token = take_numeric_token(cursor_);
+  if (!token) return finished(ScanOutcome::syntax_error);
+  if (token->repeat) {
+    if (!integer_token_value(token->text)) return finished(ScanOutcome::conversion_error);
+    return after_repeat_count();
+  }
+  if (field_ == FieldKind::text) return finished(ScanOutcome::syntax_error);
+  if (!token->real) {
+    const std::optional<std::int32_t> value = integer_token_value(token->text);
+    if (!value) return finished(ScanOutcome::conversion_error);
+    integer_ = *value;
+    return finished(ScanOutcome::assigned);
+  }
+  const std::optional<double> value = real_token_value(token->text);
+  if (!value) return finished(ScanOutcome::conversion_error);
+  integer_ = truncate_to_field(*value);
+  return finished(ScanOutcome::assigned);
+}
+
+Step ValueScanner::take_logical() {
+  if (field_ == FieldKind::text) return finished(ScanOutcome::syntax_error);
+  // Only the first letter counts; the rest of the token is dropped with the
+  // rest of the line.
+  const int letter = cursor_.current();
+  integer_ = (letter == 'T' || letter == 't') ? -1 : 0;
+  return finished(ScanOutcome::assigned);
+}
+
+ScanOutcome ValueScanner::take_quoted() {
+  const int delimiter = cursor_.current();
+  cursor_.advance();
+  for (;;) {
+    const int c = cursor_.current();
+    if (c == LineCursor::kEndOfLine) {
+      // The value goes on with the next line; no line end becomes part of it.
+      if (const auto status = cursor_.next_line(); status != LineSource::Status::line) {
+        return outcome_of(status);
+      }
+      continue;
+    }
+    cursor_.advance();
+    if (c == delimiter) {
+      // Doubled, it stands for itself; alone (also last on its line) it closes.
+      if (cursor_.current() != delimiter) return ScanOutcome::assigned;
+      cursor_.advance();
+    }
+    if (!append(static_cast<char>(c))) return ScanOutcome::syntax_error;
+  }
+}
+
+ScanOutcome ValueScanner::take_unquoted() {
+  // The first character belongs to the value whatever it is.
+  int c = cursor_.current();
+  do {
+    if (!append(static_cast<char>(c))) return ScanOutcome::syntax_error;
+    cursor_.advance();
+    c = cursor_.current();
+  } while (c != LineCursor::kEndOfLine && !ascii::is(c, ascii::ends_unquoted));
+  return ScanOutcome::assigned;
+}
+
+bool ValueScanner::append(char c) {
+  // The last byte of the buffer is never filled: the longest value is one
+  // less than the buffer.
+  if (length_ + 1 >= limit_) return false;
+  buffer_[length_++] = c;
+  return true;
 }
 
 }  // namespace
 
-ScanOutcome scan_text_value(LineSource& lines, std::span<char> /*value_buffer*/,
+ScanOutcome scan_text_value(LineSource& lines, std::span<char> value_buffer,
                             std::span<char> field) {
-  std::string_view rest;
-  const LineSource::Status status = find_value(lines, rest);
-  if (status != LineSource::Status::line) return outcome_of(status);
-  const std::size_t length = rest.find_first_of(" \t,/");
-  const std::string_view value = rest.substr(0, length);
-  std::fill(field.begin(), field.end(), ' ');
-  std::copy_n(value.begin(), std::min(value.size(), field.size()), field.begin());
-  return ScanOutcome::assigned;
+  ValueScanner scanner(lines, value_buffer, FieldKind::text);
+  const ScanOutcome outcome = scanner.scan();
+  if (outcome == ScanOutcome::assigned) {
+    const std::string_view value = scanner.text().substr(0, field.size());
+    std::copy(value.begin(), value.end(), field.begin());
+    std::fill(field.begin() + static_cast<std::ptrdiff_t>(value.size()), field.end(), ' ');
+  }
+  return outcome;
 }
 
-ScanOutcome scan_integer_value(LineSource& lines, std::span<char> /*value_buffer*/,
+ScanOutcome scan_integer_value(LineSource& lines, std::span<char> value_buffer,
                                std::int32_t& field) {
-  std::string_view rest;
-  const LineSource::Status status = find_value(lines, rest);
-  if (status != LineSource::Status::line) return outcome_of(status);
-  std::size_t position = 0;
-  bool negative = false;
-  if (rest[0] == '+' || rest[0] == '-') {
-    negative = rest[0] == '-';
-    ++position;
-  }
-  std::int64_t magnitude = 0;
-  std::size_t digits = 0;
-  for (; position < rest.size() && rest[position] >= '0' && rest[position] <= '9'; ++position) {
-    magnitude = std::min<std::int64_t>(magnitude * 10 + (rest[position] - '0'), 1LL << 32);
-    ++digits;
-  }
-  if (digits == 0 || (position < rest.size() && rest.substr(position, 1).find_first_of(" \t,/") ==
-                                                    std::string_view::npos)) {
-    return ScanOutcome::syntax_error;
-  }
-  const std::int64_t value = negative ? -magnitude : magnitude;
-  if (value < INT32_MIN || value > INT32_MAX) return ScanOutcome::conversion_error;
-  field = static_cast<std::int32_t>(value);
-  return ScanOutcome::assigned;
+  ValueScanner scanner(lines, value_buffer, FieldKind::integer);
+  const ScanOutcome outcome = scanner.scan();
+  if (outcome == ScanOutcome::assigned) field = scanner.integer();
+  return outcome;
 }
 
 }  // namespace records

@@ -1,8 +1,10 @@
 // The scanner of free-form answers: finds one value in the input lines and
 // converts it for a text field or a 32-bit integer field. Pure: it sees lines,
-// never a stream, and reports its outcome instead of ending the run.
+// never a stream, and reports its outcome instead of ending the run; the
+// caller turns a failure into its diagnostic.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -21,14 +23,16 @@ enum class ScanOutcome {
   record_too_long,   // error 22
 };
 
-// The longest text value the value buffer holds.
+// The size of the value buffer; a text value holds at most one byte less.
 inline constexpr std::size_t kValueBufferSize = 2050;
 
-// Each call starts on a fresh line from `lines` and drops the rest of the last
-// line it touched. `value_buffer` is the caller's scratch area of
-// kValueBufferSize bytes. The field is written only on ScanOutcome::assigned.
-ScanOutcome scan_text_value(LineSource& lines, std::span<char> value_buffer,
-                            std::span<char> field);
+// Each call starts on a fresh line from `lines` and reads further lines only
+// while it looks for the value or continues a quoted value; the rest of the
+// last line it touched is dropped. `value_buffer` is the caller's scratch
+// area of kValueBufferSize bytes (a smaller one lowers the text limit to its
+// size minus one). The field is written only on ScanOutcome::assigned: a text
+// field then holds the value cut or blank-padded to field.size().
+ScanOutcome scan_text_value(LineSource& lines, std::span<char> value_buffer, std::span<char> field);
 ScanOutcome scan_integer_value(LineSource& lines, std::span<char> value_buffer,
                                std::int32_t& field);
 

@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace records {
 
 bool InputLines::grow() {
-  const std::size_t capacity = buffer_.empty() ? initial_capacity_ : buffer_.size() * 2;
-  if (capacity <= buffer_.size()) return false;
+  const std::size_t size = buffer_.size();
+  std::size_t capacity = size == 0 ? initial_capacity_ : size * 2;
+  if (capacity / 2 < size) capacity = SIZE_MAX;  // the doubling wrapped around
+  capacity = std::min(capacity, max_capacity_);
+  if (capacity <= size) return false;
   try {
     buffer_.resize(capacity);
   } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
     return false;
   }
   return true;
@@ -47,7 +53,11 @@ LineSource::Status InputLines::next_line(std::string_view& line) {
       const ByteSource::Chunk chunk = source_.read(buffer_.data() + end_, buffer_.size() - end_);
       switch (chunk.status) {
         case ByteSource::Status::data:
-          end_ += chunk.count;
+          if (chunk.count == 0) {
+            at_end_ = true;  // no bytes delivered: the end, not a reason to ask again
+            break;
+          }
+          end_ += std::min(chunk.count, buffer_.size() - end_);
           break;
         case ByteSource::Status::end_of_data:
           at_end_ = true;

@@ -3,7 +3,7 @@
 // A line ends at LF; one CR right before the LF is not part of it; a last line
 // without LF is still a line. A line holding only the byte 1A hex (control-Z)
 // means end of input, exactly like a stream that has no more bytes. Lines have
-// no length limit: the buffer grows by doubling.
+// no length limit: the buffer grows by doubling, as far as memory allows.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,7 @@ namespace records {
 
 // Where the bytes come from. A source may deliver fewer bytes than asked
 // (one at a time on a pipe, so that nothing past the last line is consumed).
+// A chunk of data with no bytes counts as the end of the data.
 class ByteSource {
  public:
   enum class Status { data, end_of_data, failed, aborted };
@@ -39,8 +40,13 @@ class LineSource {
 
 class InputLines final : public LineSource {
  public:
-  explicit InputLines(ByteSource& source, std::size_t initial_capacity = 256)
-      : source_(source), initial_capacity_(initial_capacity) {}
+  // `max_capacity` caps the line buffer below what memory allows (a line
+  // that does not fit then gives Status::too_long).
+  explicit InputLines(ByteSource& source, std::size_t initial_capacity = 256,
+                      std::size_t max_capacity = SIZE_MAX)
+      : source_(source),
+        initial_capacity_(initial_capacity == 0 ? 1 : initial_capacity),
+        max_capacity_(max_capacity) {}
 
   Status next_line(std::string_view& line) override;
 
@@ -54,11 +60,12 @@ class InputLines final : public LineSource {
 
   ByteSource& source_;
   std::size_t initial_capacity_;
+  std::size_t max_capacity_;
   std::vector<char> buffer_;
   std::size_t start_ = 0;  // first byte not yet handed out
   std::size_t end_ = 0;    // one past the last byte read
-  bool at_end_ = false;  // the source has no more bytes
-  bool ended_ = false;   // a control-Z line was met
+  bool at_end_ = false;    // the source has no more bytes
+  bool ended_ = false;     // a control-Z line was met
 };
 
 }  // namespace records

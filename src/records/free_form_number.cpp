@@ -1,0 +1,168 @@
+#include "records/free_form_number.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "records/free_form_ascii.h"
+
+namespace records {
+
+std::optional<NumericToken> take_numeric_token(LineCursor& cursor) {
+  NumericToken token;
+  const std::size_t start = cursor.mark();
+  bool any_digit = false;
+  bool sign_taken = false;
+  bool digit_since_sign = false;  // since the start, or since the last sign
+  bool exponent_taken = false;
+  bool point_taken = false;
+  for (;;) {
+    const int c = cursor.current();
+    if (c == LineCursor::kEndOfLine || ascii::is(c, ascii::ends_number)) break;
+    if (c == '*') {
+      token.text = cursor.since(start);
+      cursor.advance();
+      token.repeat = true;
+      break;
+    }
+    if (ascii::is(c, ascii::digit)) {
+      any_digit = digit_since_sign = true;
+    } else if (ascii::is(c, ascii::sign)) {
+      if (sign_taken && !digit_since_sign) return std::nullopt;
+      sign_taken = true;
+      digit_since_sign = false;
+    } else if (c == '.') {
+      if (point_taken) return std::nullopt;
+      point_taken = token.real = true;
+    } else if (ascii::is(c, ascii::exponent)) {
+      if (exponent_taken || !digit_since_sign) return std::nullopt;
+      exponent_taken = token.real = true;
+    } else {
+      return std::nullopt;
+    }
+    cursor.advance();
+  }
+  if (!any_digit || (sign_taken && !digit_since_sign)) return std::nullopt;
+  if (!token.repeat) token.text = cursor.since(start);
+  return token;
+}
+
+std::optional<std::int32_t> integer_token_value(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && ascii::is(static_cast<unsigned char>(text.front()), ascii::sign)) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  // One past the largest magnitude: enough to tell "in range" from "too big"
+  // however many digits follow.
+  constexpr std::int64_t kCeiling = std::int64_t{1} << 31;
+  std::int64_t magnitude = 0;
+  for (const char c : text) {
+    if (!ascii::is(static_cast<unsigned char>(c), ascii::digit)) return std::nullopt;
+    magnitude = std::min(magnitude * 10 + (c - '0'), kCeiling + 1);
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value < -kCeiling || value >= kCeiling) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+namespace {
+
+// Decimal exponent of the leading significant digit, roughly; used only to
+// tell an overflow from an underflow, which are hundreds of units apart.
+// Saturates so that absurd exponents cannot overflow.
+std::int64_t magnitude_estimate(std::string_view mantissa, std::int64_t exponent) {
+  std::int64_t integer_digits = 0;
+  std::int64_t leading_zeros = 0;
+  bool significant = false;
+  bool after_point = false;
+  for (const char c : mantissa) {
+    if (c == '.') {
+      after_point = true;
+      continue;
+    }
+    if (!after_point) ++integer_digits;
+    if (!significant && c == '0') {
+      ++leading_zeros;
+    } else {
+      significant = true;
+    }
+  }
+  if (!significant) return std::numeric_limits<std::int32_t>::min();
+  return exponent + integer_digits - leading_zeros - 1;
+}
+
+}  // namespace
+
+std::optional<double> real_token_value(std::string_view text) {
+  // The text from_chars understands: no "+" in front, "e" as the exponent
+  // letter. D and Q are the double and quadruple precision spellings.
+  std::string normal;
+  normal.reserve(text.size());
+  std::size_t at = 0;
+  if (at < text.size() && ascii::is(static_cast<unsigned char>(text[at]), ascii::sign)) {
+    if (text[at] == '-') normal.push_back('-');
+    ++at;
+  }
+  const std::size_t mantissa_start = at;
+  bool point = false;
+  bool mantissa_digit = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (ascii::is(static_cast<unsigned char>(c), ascii::digit)) {
+      mantissa_digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!mantissa_digit) return std::nullopt;
+  const std::string_view mantissa = text.substr(mantissa_start, at - mantissa_start);
+  normal.append(mantissa);
+  std::int64_t exponent = 0;
+  if (at < text.size()) {
+    // Only an exponent letter may follow the mantissa: «1.5+3» is refused
+    // rather than read as 1.5E+3, and «5E» needs digits after its letter.
+    if (!ascii::is(static_cast<unsigned char>(text[at]), ascii::exponent)) return std::nullopt;
+    normal.push_back('e');
+    ++at;
+    bool negative = false;
+    if (at < text.size() && ascii::is(static_cast<unsigned char>(text[at]), ascii::sign)) {
+      negative = text[at] == '-';
+      normal.push_back(text[at]);
+      ++at;
+    }
+    if (at == text.size()) return std::nullopt;
+    for (; at < text.size(); ++at) {
+      const char c = text[at];
+      if (!ascii::is(static_cast<unsigned char>(c), ascii::digit)) return std::nullopt;
+      normal.push_back(c);
+      exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    }
+    if (negative) exponent = -exponent;
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // Too small for a double is zero; too large is no number at all.
+    if (magnitude_estimate(mantissa, exponent) < 0) return 0.0;
+    return std::nullopt;
+  }
+  if (error != std::errc() || end != normal.data() + normal.size()) return std::nullopt;
+  return value;
+}
+
+std::int32_t truncate_to_field(double value) {
+  const double whole = std::trunc(value);
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (!(std::fabs(whole) < kTwoTo63)) return 0;
+  const auto wide = static_cast<std::uint64_t>(static_cast<std::int64_t>(whole));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide));
+}
+
+}  // namespace records

@@ -1,0 +1,41 @@
+// Numbers in free-form answers: taking a numeric token from the line (loose
+// rules, only what a number may be made of), then converting it for a 32-bit
+// integer field in one place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "records/free_form_cursor.h"
+
+namespace records {
+
+struct NumericToken {
+  std::string_view text;  // the characters taken, without the "*" of a repeat form
+  bool real = false;      // has a "." or an exponent letter
+  bool repeat = false;    // ended with "*": text is a repeat count
+};
+
+// Takes a numeric token starting at the cursor. It ends before a space, tab,
+// comma, slash or ")" or at the end of the line, or just after a "*". Returns
+// nothing (a syntax error) at the first character that cannot be part of a
+// number, or when the token lacks a digit, or a digit after its last sign; the
+// cursor then stands on that character.
+std::optional<NumericToken> take_numeric_token(LineCursor& cursor);
+
+// An optional leading sign and decimal digits, within -2147483648..2147483647.
+// Nothing for any other text (a conversion error).
+std::optional<std::int32_t> integer_token_value(std::string_view text);
+
+// The nearest double of a real token: [sign] digits with at most one ".",
+// then optionally an exponent letter (D, E, Q in either case), [sign] and at
+// least one digit. Nothing when the text has another shape or the value lies
+// beyond the double range; a value too small for a double gives 0.
+std::optional<double> real_token_value(std::string_view text);
+
+// Truncates toward zero to a 64-bit integer and keeps its low 32 bits (two's
+// complement). A magnitude of 2^63 or more gives 0.
+std::int32_t truncate_to_field(double value);
+
+}  // namespace records
