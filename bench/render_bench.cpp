@@ -1,0 +1,53 @@
+// Integer rendering and the table row built from it: the per-record work of
+// the record writer, without any stream.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "records/record_image.h"
+
+namespace {
+
+void BM_RenderInteger(benchmark::State& state) {
+  char field[12];
+  std::int32_t value = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    records::render_integer(value, 12, 1, field);
+    benchmark::DoNotOptimize(field);
+    value ^= 1;  // keep the value from being folded into the loop
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RenderInteger)->Arg(7)->Arg(123456)->Arg(1000000)->Arg(-2147483647);
+
+class CountingSink final : public records::RecordSink {
+ public:
+  void emit(std::string_view bytes) override {
+    benchmark::DoNotOptimize(bytes.data());
+    bytes_ += bytes.size();
+  }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  std::size_t bytes_ = 0;
+};
+
+// One table row as the run writes it: a record of one blank, then the order
+// number and problem number in a free-form record.
+void BM_TableRowRecords(benchmark::State& state) {
+  records::RecordImage image;
+  CountingSink sink;
+  std::int32_t order = 1;
+  for (auto _ : state) {
+    records::lay_out_free_form(image, {}, sink);
+    const std::int32_t values[2] = {order, 1000001 - order};
+    records::lay_out_free_form(image, values, sink);
+    if (++order > 1000000) order = 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(sink.bytes()));
+}
+BENCHMARK(BM_TableRowRecords);
+
+}  // namespace
