@@ -1,0 +1,182 @@
+#include "records/free_form_number.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace records {
+namespace {
+
+class OneLine final : public LineSource {
+ public:
+  explicit OneLine(std::string line) : line_(std::move(line)) {}
+  Status next_line(std::string_view& line) override {
+    line = line_;
+    return Status::line;
+  }
+
+ private:
+  std::string line_;
+};
+
+TEST(NumericToken, TakesWhatANumberMayBeMadeOf) {
+  struct Row {
+    std::string line;
+    bool taken;
+    std::string text = "";  // the token's characters
+    bool real = false;
+    bool repeat = false;
+    int next = LineCursor::kEndOfLine;  // where the cursor stands afterwards
+  };
+  const Row rows[] = {
+      {"25", true, "25"},
+      {"25 x", true, "25", false, false, ' '},
+      {"25,", true, "25", false, false, ','},
+      {"25/", true, "25", false, false, '/'},
+      {"25)", true, "25", false, false, ')'},
+      {"25\t", true, "25", false, false, '\t'},
+      {"3*25", true, "3", false, true, '2'},
+      {"-3*", true, "-3", false, true},
+      {"1.5*", true, "1.5", true, true},
+      {"5-3", true, "5-3"},
+      {"1.5+3", true, "1.5+3", true},
+      {"5E", true, "5E", true},
+      {".5", true, ".5", true},
+      {"1e2.5", true, "1e2.5", true},
+      {"-1.5d-3", true, "-1.5d-3", true},
+      {"25x", false, "", false, false, 'x'},
+      {"2(", false, "", false, false, '('},
+      {"+-5", false, "", false, false, '-'},
+      {"5e+-3", false, "", false, false, '-'},
+      {"-.+5", false, "", false, false, '+'},
+      {"5..", false, "", false, false, '.'},
+      {"5e1e", false, "", false, false, 'e'},
+      {"e5", false, "", false, false, 'e'},
+      {"5-e", false, "", false, false, 'e'},
+      {"-", false},
+      {".", false},
+      {"5-", false},
+      {"5e-", false},
+      {"*", false},
+      {"-*", false},
+      {"5-*", false},
+  };
+  for (const Row& row : rows) {
+    OneLine lines(row.line);
+    LineCursor cursor(lines);
+    ASSERT_EQ(cursor.next_line(), LineSource::Status::line);
+    const std::optional<NumericToken> token = take_numeric_token(cursor);
+    ASSERT_EQ(token.has_value(), row.taken) << row.line;
+    if (token) {
+      EXPECT_EQ(token->text, row.text) << row.line;
+      EXPECT_EQ(token->real, row.real) << row.line;
+      EXPECT_EQ(token->repeat, row.repeat) << row.line;
+    }
+    if (row.taken || row.next != LineCursor::kEndOfLine) {
+      EXPECT_EQ(cursor.current(), row.next) << row.line;
+    }
+  }
+}
+
+TEST(NumericToken, IntegerValues) {
+  struct Row {
+    std::string_view text;
+    std::optional<std::int32_t> value;
+  };
+  const Row rows[] = {
+      {"0", 0},
+      {"+7", 7},
+      {"-7", -7},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"0000000000000000000000000000001", 1},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"18446744073709551616", std::nullopt},
+      {"5-3", std::nullopt},
+      {"+", std::nullopt},
+      {"", std::nullopt},
+      {"1.5", std::nullopt},
+      {"1e2", std::nullopt},
+  };
+  for (const Row& row : rows) EXPECT_EQ(integer_token_value(row.text), row.value) << row.text;
+}
+
+TEST(NumericToken, RealValuesAndTheChoicesLeftOpen) {
+  struct Row {
+    std::string text;
+    std::optional<double> value;
+  };
+  const Row rows[] = {
+      {"25.9", 25.9},
+      {"+1e2", 100.0},
+      {"1.5D1", 15.0},
+      {"1.5d+1", 15.0},
+      {"15Q-1", 1.5},
+      {"-0.5", -0.5},
+      {"5.", 5.0},
+      {".25", 0.25},
+      {"1E308", 1e308},
+      // long mantissas are rounded correctly, however many digits they have
+      {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+      {"2." + std::string(3000, '0') + "1", 2.0},
+      {std::string(400, '0') + "7.5", 7.5},
+      // beyond the double range: refused; below it: zero
+      {"1e309", std::nullopt},
+      {"-1e309", std::nullopt},
+      {std::string(400, '9') + ".0", std::nullopt},
+      {"1e99999999999999999999", std::nullopt},
+      {"1e-400", 0.0},
+      {"-1e-400", 0.0},
+      {"0." + std::string(400, '0') + "1", 0.0},
+      {"1e-99999999999999999999", 0.0},
+      {"0e99999999999", 0.0},
+      // shapes that are no number: exponent letter without digits, a sign
+      // after the mantissa with no letter, anything after the exponent
+      {"5E", std::nullopt},
+      {"5E+", std::nullopt},
+      {"1.5+3", std::nullopt},
+      {"1.5-3", std::nullopt},
+      {"1e2.5", std::nullopt},
+      {"1e2e3", std::nullopt},
+      {".", std::nullopt},
+      {"-", std::nullopt},
+      {"1..2", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const Row& row : rows) EXPECT_EQ(real_token_value(row.text), row.value) << row.text;
+}
+
+TEST(NumericToken, TruncationKeepsTheLow32Bits) {
+  struct Row {
+    double value;
+    std::int32_t field;
+  };
+  const Row rows[] = {
+      {25.9, 25},
+      {-25.9, -25},
+      {-0.5, 0},
+      {0.0, 0},
+      {2147483647.9, 2147483647},
+      {2147483648.0, -2147483647 - 1},
+      {3000000000.0, -1294967296},
+      {-3000000000.0, 1294967296},
+      {4294967297.5, 1},
+      {9.2e18, -1650982912},
+      {9223372036854774784.0, -1024},  // the largest double below 2^63
+      {9223372036854775808.0, 0},      // 2^63
+      {-9223372036854775808.0, 0},
+      {1e300, 0},
+      {4.9e-324, 0},
+  };
+  for (const Row& row : rows) EXPECT_EQ(truncate_to_field(row.value), row.field) << row.value;
+}
+
+}  // namespace
+}  // namespace records
