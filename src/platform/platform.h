@@ -52,31 +52,50 @@ struct OpenResult {
 };
 
 // Opens (or creates) a file without changing its content, positioned at its
-// start. While it stays open for read_write, no other process can open it for
-// writing through this function (share mode / whole-file lock).
+// start. While it stays open, no other process can open it for writing through
+// this function (Windows: share mode FILE_SHARE_READ; POSIX: a whole-file lock
+// on the open file description, a write lock for read_write and a read lock
+// for read_only, taken on regular files without waiting). When another process
+// holds the file that way, the open fails with an error classified `sharing`.
+// A directory is never opened: it fails with an error classified
+// `access_denied`, for either access.
 OpenResult open_file(const std::string& name, Access access, Disposition disposition);
+
+// The name under which open_file reaches the null device (every byte written
+// is taken and dropped, every read finds end of data).
+std::string null_device_name();
 
 // The absolute form of `name`, made against the current directory the way the
 // OS does it textually (no symbolic links followed). Empty when the OS cannot
 // make one or it would need 257 characters or more.
 std::string absolute_path(const std::string& name);
 
+// `disk` is a regular file only: what the cut after the first record and the
+// give-back of unread input apply to.
 enum class HandleType { disk, character, pipe, unknown };
 HandleType handle_type(Handle handle);
 
 enum class StandardStream { input, output, error };
 
-// The process's standard handle, or kNoHandle when it is not usable (closed).
+// The process's standard handle, or kNoHandle when it is not usable: invalid
+// on Windows; on POSIX a descriptor 0, 1 or 2 that was closed when the process
+// started (start_process then holds it with the null device, so that no file
+// opened later takes that number and is mistaken for a standard stream).
 Handle standard_handle(StandardStream which);
+// Whether the handle is one of the process's standard handles (never true for
+// a handle returned by open_file or open_console).
 bool is_standard_handle(Handle handle);
 
-// Opens the console itself (the controlling terminal on POSIX) for the given
-// direction, used when a standard handle is not usable.
-OpenResult open_console(StandardStream which);
+// Opens the console itself, used when a standard handle is not usable:
+// "CONIN$" or "CONOUT$" on Windows, the controlling terminal on POSIX (which
+// fails as "no such device" when the process has none). Never creates
+// anything; access and disposition are those of open_file.
+OpenResult open_console(StandardStream which, Access access, Disposition disposition);
 
-// Hands all `size` bytes to the OS, continuing partial writes and retrying
-// interrupted ones. On failure, `written` tells how many bytes the OS took
-// before it refused and the OS code is returned; 0 means success.
+// Hands all `size` bytes to the OS at the current position, continuing
+// partial writes and retrying interrupted ones, in calls of at most 262144
+// bytes. On failure, `written` tells how many bytes the OS took before it
+// refused and the OS code is returned; 0 means success.
 struct WriteResult {
   std::uint32_t error = 0;
   std::size_t written = 0;
@@ -85,6 +104,13 @@ WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size);
 
 // Cuts the file at its current position. Returns 0 or the OS code.
 std::uint32_t truncate_at_position(Handle handle);
+
+// Takes back the last `count` bytes that a failed write_bytes left on a disk
+// file, so that the file does not end in a torn record: when those bytes are
+// the end of the file, cuts the file where they began and moves the position
+// there; bytes that overwrote older content further inside stay. Returns 0 or
+// the OS code.
+std::uint32_t take_back_bytes(Handle handle, std::size_t count);
 
 // Moves the file position by `offset` bytes from where it is (may be
 // negative). Returns 0 or the OS code.
@@ -136,8 +162,9 @@ LocalTime local_time();
 std::optional<std::string> environment_variable(const char* name);
 
 // Called first thing at start-up: takes the reading the elapsed clock counts
-// from, and makes a write into a pipe without reader fail with an error code
-// instead of ending the process.
+// from, and makes a write into a pipe without reader (or past the file-size
+// limit) fail with an error code instead of ending the process. On POSIX it
+// also holds every standard descriptor that is closed (see standard_handle).
 void start_process();
 
 // Double precision, round to nearest, every floating-point exception masked.

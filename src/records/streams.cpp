@@ -2,36 +2,22 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+#include <new>
 
 #include "diagnostics/diagnostics.h"
+#include "records/stream_table.h"
 
 namespace records {
 
-namespace {
-
 namespace error = diagnostics::error;
+
+namespace stream_table {
+
+namespace {
 
 // The three streams of the program, in one fixed table that outlives every
 // thread (the console-event handler may look at it while the process ends).
-std::array<Stream, 3> stream_table;
-
-Stream& slot_for(std::int32_t unit) {
-  switch (unit) {
-    case kResultFileUnit:
-      return stream_table[0];
-    case kConsoleOutputUnit:
-      return stream_table[1];
-    default:
-      return stream_table[2];
-  }
-}
-
-[[noreturn]] void fail_stream(Stream& stream, std::uint16_t error_number) {
-  const std::optional<std::uint32_t> os_error = stream.os_error;
-  stream.os_error.reset();
-  diagnostics::report_stream_failure(error_number, stream.unit, stream.name, os_error);
-}
+std::array<Stream, 3> streams;
 
 std::uint16_t open_failure_number(std::uint32_t os_code) {
   switch (platform::classify_error(os_code)) {
@@ -51,23 +37,64 @@ std::uint16_t open_failure_number(std::uint32_t os_code) {
   return error::open_failed;
 }
 
-// Only the "other" kinds keep their OS code for the OS error line.
+// Only a cause without a number of its own (a sharing conflict, anything
+// unforeseen) shows the OS text before the diagnostic.
 bool reports_os_error(std::uint32_t os_code) {
   const platform::ErrorKind kind = platform::classify_error(os_code);
   return kind == platform::ErrorKind::sharing || kind == platform::ErrorKind::other;
 }
 
-bool same_keyword(std::string_view given, std::string_view keyword) {
-  while (!given.empty() && given.back() == ' ') given.remove_suffix(1);
-  return std::equal(given.begin(), given.end(), keyword.begin(), keyword.end(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}  // namespace
+
+Stream& slot_for(std::int32_t unit) {
+  switch (unit) {
+    case kResultFileUnit:
+      return streams[0];
+    case kConsoleOutputUnit:
+      return streams[1];
+    default:
+      return streams[2];
+  }
 }
 
-std::string trimmed_name(std::string_view name) {
-  name = name.substr(0, std::min<std::size_t>(name.size(), 256));
-  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
-  return std::string(name);
+void fail(std::unique_lock<std::mutex>& hold, Stream& stream, std::uint16_t error_number) {
+  const std::optional<std::uint32_t> os_error = stream.os_error;
+  stream.os_error.reset();
+  const std::int32_t unit = stream.unit;
+  const std::string name = stream.name;
+  if (hold.owns_lock()) hold.unlock();
+  diagnostics::report_stream_failure(error_number, unit, name, os_error);
+}
+
+void prepare(Stream& stream, std::int32_t unit, std::string name) {
+  stream.unit = unit;
+  stream.name = std::move(name);
+  stream.handle = platform::kNoHandle;
+  stream.owns_handle = false;
+  stream.read_only = false;
+  stream.disk_file = false;
+  stream.truncate_pending = false;
+  stream.os_error.reset();
+}
+
+void open_with_fallback(std::unique_lock<std::mutex>& hold, Stream& stream, const Opener& opener) {
+  platform::OpenResult opened = opener(platform::Access::read_write);
+  if (opened.handle == platform::kNoHandle &&
+      platform::classify_error(opened.error) == platform::ErrorKind::access_denied) {
+    stream.read_only = true;
+    opened = opener(platform::Access::read_only);
+  }
+  if (opened.handle == platform::kNoHandle) {
+    if (reports_os_error(opened.error)) stream.os_error = opened.error;
+    fail(hold, stream, open_failure_number(opened.error));
+  }
+  stream.handle = opened.handle;
+  stream.owns_handle = true;
+}
+
+void adopt(Stream& stream, platform::Handle handle) {
+  stream.handle = handle;
+  stream.owns_handle = false;
 }
 
 void mark_open(Stream& stream) {
@@ -77,122 +104,107 @@ void mark_open(Stream& stream) {
   stream.open = true;
 }
 
-// Bytes of console input. A disk file is read in blocks, the surplus given back
-// at close; anything else (a pipe, a terminal) is read one byte at a time, so
-// that nothing past the last line used is taken from it.
-class StreamBytes final : public ByteSource {
- public:
-  explicit StreamBytes(Stream& stream)
-      : stream_(stream), seekable_(platform::is_seekable(stream.handle)) {}
+std::string trimmed_name(std::string_view name) {
+  name = name.substr(0, std::min<std::size_t>(name.size(), 256));
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  return std::string(name);
+}
 
-  Chunk read(char* buffer, std::size_t capacity) override {
-    const std::size_t wanted = seekable_ ? capacity : std::min<std::size_t>(capacity, 1);
-    const platform::ReadResult result = platform::read_bytes(stream_.handle, buffer, wanted);
-    switch (result.outcome) {
-      case platform::ReadResult::Outcome::data:
-        return {Status::data, result.count};
-      case platform::ReadResult::Outcome::end_of_data:
-        return {Status::end_of_data, 0};
-      case platform::ReadResult::Outcome::aborted:
-        stream_.os_error = result.error;
-        return {Status::aborted, 0};
-      case platform::ReadResult::Outcome::failed:
-        break;
-    }
-    stream_.os_error = result.error;
-    return {Status::failed, 0};
+}  // namespace stream_table
+
+namespace {
+
+using namespace stream_table;
+
+bool same_keyword(std::string_view given, std::string_view keyword) {
+  while (!given.empty() && given.back() == ' ') given.remove_suffix(1);
+  return std::equal(given.begin(), given.end(), keyword.begin(), keyword.end(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+}
+
+Stream& open_named(std::int32_t unit, std::string_view name, std::string_view status) {
+  Stream& stream = slot_for(unit);
+  std::unique_lock hold(stream.in_use);
+  const std::string trimmed = trimmed_name(name);
+  // The OS reads a name only up to its first NUL: that is the file it would
+  // open, so that is the name diagnostics show.
+  const std::string os_name = trimmed.substr(0, trimmed.find('\0'));
+  std::string resolved = platform::absolute_path(os_name);
+  prepare(stream, unit, resolved.empty() ? os_name : std::move(resolved));
+  // Handing the cut name to the OS would silently open a different file.
+  if (os_name.size() != trimmed.size()) fail(hold, stream, error::bad_file_name);
+
+  const platform::Disposition disposition = same_keyword(status, "old")
+                                                ? platform::Disposition::open_existing
+                                                : platform::Disposition::open_or_create;
+  const std::string& path = stream.name;
+  open_with_fallback(hold, stream, [&path, disposition](platform::Access access) {
+    return platform::open_file(path, access, disposition);
+  });
+  mark_open(stream);
+  return stream;
+}
+
+enum class CloseReport { with_os_error, without_os_error };
+
+void close_held(std::unique_lock<std::mutex>& hold, Stream& stream, CloseReport report) {
+  if (!stream.open) return;
+  stream.open = false;
+  std::uint32_t failure = give_back_unconsumed_input(stream);
+  stream.input.reset();
+  stream.input_bytes.reset();
+  if (stream.owns_handle) {
+    const std::uint32_t closed = platform::close_handle(stream.handle);
+    if (failure == 0) failure = closed;
   }
-
- private:
-  Stream& stream_;
-  bool seekable_;
-};
-
-void give_back_unconsumed_input(Stream& stream) {
-  const std::size_t unconsumed = stream.input->unconsumed();
-  if (unconsumed == 0 || !platform::is_standard_handle(stream.handle)) return;
-  stream.input->drop_unconsumed();
-  const std::uint32_t moved =
-      platform::move_position(stream.handle, -static_cast<std::int64_t>(unconsumed));
-  if (moved != 0) {
-    stream.os_error = moved;
-    fail_stream(stream, error::close_failed);
+  stream.handle = platform::kNoHandle;
+  stream.owns_handle = false;
+  stream.image = RecordImage{};
+  if (failure != 0) {
+    if (report == CloseReport::with_os_error)
+      stream.os_error = failure;
+    else
+      stream.os_error.reset();
+    fail(hold, stream, error::close_failed);
   }
+  stream.name = std::string();
 }
 
 }  // namespace
 
 Stream& open_file_stream(std::int32_t unit, std::string_view name, std::string_view status,
-                         std::string_view form) {
-  Stream& stream = slot_for(unit);
-  std::lock_guard hold(stream.in_use);
-  stream.unit = unit;
-  const std::string trimmed = trimmed_name(name);
-  std::string resolved = platform::absolute_path(trimmed);
-  stream.name = resolved.empty() ? trimmed : resolved;
-  stream.read_only = false;
-  stream.os_error.reset();
-
-  (void)form;  // only formatted streams exist in this program
-  const platform::Disposition disposition = same_keyword(status, "old")
-                                                ? platform::Disposition::open_existing
-                                                : platform::Disposition::open_or_create;
-  // A NUL still inside the name would silently cut it short at the OS.
-  if (trimmed.find('\0') != std::string::npos) fail_stream(stream, error::bad_file_name);
-
-  platform::OpenResult opened =
-      platform::open_file(stream.name, platform::Access::read_write, disposition);
-  if (opened.handle == platform::kNoHandle &&
-      platform::classify_error(opened.error) == platform::ErrorKind::access_denied) {
-    stream.read_only = true;
-    opened = platform::open_file(stream.name, platform::Access::read_only, disposition);
+                         std::string_view /*form*/) {
+  // Only formatted sequential streams exist in this program.
+  try {
+    return open_named(unit, name, status);
+  } catch (const std::bad_alloc&) {
+    diagnostics::fail(error::out_of_memory);
   }
-  if (opened.handle == platform::kNoHandle) {
-    if (reports_os_error(opened.error)) stream.os_error = opened.error;
-    fail_stream(stream, open_failure_number(opened.error));
-  }
-  stream.handle = opened.handle;
-  stream.owns_handle = true;
-  mark_open(stream);
-  return stream;
-}
-
-Stream& attach_console_stream(std::int32_t unit) {
-  Stream& stream = slot_for(unit);
-  if (stream.open) return stream;
-  const bool output = unit == kConsoleOutputUnit;
-  if (const auto replacement = platform::environment_variable(output ? "FOR_PRINT" : "FOR_READ")) {
-    return open_file_stream(unit, *replacement, output ? "unknown" : "old", "formatted");
-  }
-  std::lock_guard hold(stream.in_use);
-  stream.unit = unit;
-  stream.name = output ? "CONOUT$" : "CONIN$";
-  stream.handle = platform::standard_handle(output ? platform::StandardStream::output
-                                                   : platform::StandardStream::input);
-  stream.owns_handle = false;
-  mark_open(stream);
-  return stream;
 }
 
 void write_to_stream(Stream& stream, std::string_view bytes) {
   std::unique_lock hold(stream.in_use);
-  if (stream.read_only) {
-    hold.unlock();
-    fail_stream(stream, error::write_to_read_only);
-  }
+  // Closed by the termination sequence on another thread: the process is
+  // ending, and the bytes have nowhere to go.
+  if (!stream.open) return;
+  if (stream.read_only) fail(hold, stream, error::write_to_read_only);
   const platform::WriteResult result =
       platform::write_bytes(stream.handle, bytes.data(), bytes.size());
   if (result.error != 0) {
     stream.os_error = result.error;
-    hold.unlock();
-    fail_stream(stream, error::write_failed);
+    // The failed record is lost as a whole: a file keeps whole records only.
+    if (result.written > 0 && stream.disk_file) {
+      platform::take_back_bytes(stream.handle, result.written);
+    }
+    fail(hold, stream, error::write_failed);
   }
   if (stream.truncate_pending) {
     stream.truncate_pending = false;
     if (const std::uint32_t cut = platform::truncate_at_position(stream.handle); cut != 0) {
       stream.os_error = cut;
-      hold.unlock();
-      fail_stream(stream, error::write_failed);
+      fail(hold, stream, error::write_failed);
     }
   }
 }
@@ -200,35 +212,16 @@ void write_to_stream(Stream& stream, std::string_view bytes) {
 void close_stream(std::int32_t unit) {
   Stream& stream = slot_for(unit);
   std::unique_lock hold(stream.in_use);
-  if (!stream.open || stream.unit != unit) return;
-  stream.open = false;
-  if (stream.input) {
-    give_back_unconsumed_input(stream);
-    stream.input.reset();
-    stream.input_bytes.reset();
-  }
-  if (stream.owns_handle) {
-    if (const std::uint32_t closed = platform::close_handle(stream.handle); closed != 0) {
-      stream.os_error = closed;
-      hold.unlock();
-      fail_stream(stream, error::close_failed);
-    }
-  }
-  stream.handle = platform::kNoHandle;
-}
-
-LineSource& console_input_lines() {
-  Stream& stream = attach_console_stream(kConsoleInputUnit);
-  if (!stream.input) {
-    stream.input_bytes = std::make_unique<StreamBytes>(stream);
-    stream.input = std::make_unique<InputLines>(*stream.input_bytes);
-  }
-  return *stream.input;
+  if (stream.unit != unit) return;
+  close_held(hold, stream, CloseReport::with_os_error);
 }
 
 void close_all_streams() {
   for (const std::int32_t unit : {kResultFileUnit, kConsoleOutputUnit, kConsoleInputUnit}) {
-    close_stream(unit);
+    Stream& stream = slot_for(unit);
+    std::unique_lock hold(stream.in_use, std::try_to_lock);
+    if (!hold.owns_lock()) continue;  // the run holds it: left to the OS
+    close_held(hold, stream, CloseReport::without_os_error);
   }
 }
 

@@ -39,22 +39,34 @@ struct Stream {
 };
 
 // Opens a file stream. status: "unknown" (open or create) or "old" (must
-// exist); form: "formatted". Case and trailing blanks are ignored. A failure
-// ends the run with its diagnostic.
+// exist); form: "formatted". Case and trailing blanks are ignored. The name is
+// cut to 256 characters, trimmed of leading blanks and trailing blanks and
+// NULs, and made absolute; a NUL left inside it is refused (error 43). Nothing
+// of an existing file is cut at open. A failure ends the run with its
+// diagnostic; the unit must not be open.
 Stream& open_file_stream(std::int32_t unit, std::string_view name, std::string_view status,
                          std::string_view form);
 
-// The console stream for unit -1 or -4, attached on first use.
+// The console stream for unit -1 or -4, attached on first use: to the file or
+// device named by FOR_PRINT / FOR_READ, else to the standard handle, else (a
+// standard handle that is not usable) to the console itself under the name
+// "CONOUT$" / "CONIN$". A failure ends the run with its diagnostic.
 Stream& attach_console_stream(std::int32_t unit);
 
-// Delivers the bytes to the OS before returning. A failure ends the run.
+// Delivers the bytes to the OS in one write before returning; the first
+// delivery to a disk file cuts it right after the bytes. A failure ends the run
+// (47 read-only, 38 refused) and leaves a disk file with whole records only.
+// A stream that the termination sequence has closed meanwhile takes nothing.
 void write_to_stream(Stream& stream, std::string_view bytes);
 
-// Closes the stream if it is open; a failure ends the run with error 28.
+// Closes the stream if it is open (console input first gives unread input
+// back to a seekable standard input); a failure ends the run with error 28,
+// after the OS error line.
 void close_stream(std::int32_t unit);
 
-// Closes every open stream, skipping any that another thread holds. Used by
-// the termination sequence.
+// The termination sequence's stream closing: closes every open stream, skipping
+// any that another thread holds at that moment. A close failure is reported
+// without the OS error line, and ends the process.
 void close_all_streams();
 
 // The lines of console input (attaching it on first use).

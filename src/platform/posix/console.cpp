@@ -1,7 +1,15 @@
 // Standard streams and the controlling terminal on POSIX.
+//
+// A descriptor 0, 1 or 2 that is closed when the process starts is not a
+// standard stream, and must not become one by accident: open() hands out the
+// lowest free number, so the result file or the terminal would otherwise land
+// on it and be written as if it were standard output, or receive the
+// diagnostics meant for standard error. start_process therefore fills each
+// closed one with the null device and remembers it as unusable.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 #include "platform/platform.h"
@@ -9,6 +17,8 @@
 namespace platform {
 
 namespace {
+
+std::array<bool, 3> usable_at_start{true, true, true};
 
 int standard_descriptor(StandardStream which) {
   switch (which) {
@@ -22,11 +32,29 @@ int standard_descriptor(StandardStream which) {
   return STDERR_FILENO;
 }
 
+bool is_open(int fd) {
+  return fcntl(fd, F_GETFD) >= 0 || errno != EBADF;
+}
+
 }  // namespace
+
+// Called by start_process before anything is opened.
+void claim_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (is_open(fd)) continue;
+    usable_at_start[static_cast<std::size_t>(fd)] = false;
+    // The lowest free number is this one, since the lower ones are open now.
+    const int placeholder = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (placeholder >= 0 && placeholder != fd) {
+      dup2(placeholder, fd);
+      ::close(placeholder);
+    }
+  }
+}
 
 Handle standard_handle(StandardStream which) {
   const int fd = standard_descriptor(which);
-  if (fcntl(fd, F_GETFD) < 0) return kNoHandle;
+  if (!usable_at_start[static_cast<std::size_t>(fd)] || !is_open(fd)) return kNoHandle;
   return static_cast<Handle>(fd);
 }
 
@@ -34,9 +62,13 @@ bool is_standard_handle(Handle handle) {
   return handle == STDIN_FILENO || handle == STDOUT_FILENO || handle == STDERR_FILENO;
 }
 
-OpenResult open_console(StandardStream which) {
-  const int flags = O_CLOEXEC | (which == StandardStream::input ? O_RDONLY : O_WRONLY);
-  const int fd = ::open("/dev/tty", flags);
+OpenResult open_console(StandardStream /*which*/, Access access, Disposition /*disposition*/) {
+  // The terminal exists or the process has none: nothing is ever created.
+  const int flags = O_CLOEXEC | O_NOCTTY | (access == Access::read_write ? O_RDWR : O_RDONLY);
+  int fd;
+  do {
+    fd = ::open("/dev/tty", flags);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return {kNoHandle, static_cast<std::uint32_t>(errno)};
   return {static_cast<Handle>(fd), 0};
 }

@@ -1,4 +1,5 @@
-// The one place where POSIX error numbers become the program's error kinds.
+// The one place where POSIX error numbers become the program's error kinds,
+// by the conditions the Windows codes of the open-failure table stand for.
 #include <cerrno>
 #include <cstring>
 
@@ -8,36 +9,48 @@ namespace platform {
 
 ErrorKind classify_error(std::uint32_t os_code) {
   switch (static_cast<int>(os_code)) {
-    case ENOENT:
-    case ENOTDIR:
+    case ENOENT:   // file or a directory on the way missing
+    case ENOTDIR:  // a component on the way is a file
       return ErrorKind::not_found;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
+    case EACCES:  // permission bits
+    case EPERM:   // immutable or append-only file, sealed or protected
+    case EROFS:   // read-only file system: the write-protected case
+    case EISDIR:  // a directory of that name
       return ErrorKind::access_denied;
-    case ENXIO:
-    case ENODEV:
+    case ENXIO:   // device file without device, terminal of a process without one
+    case ENODEV:  // no driver behind the device file
       return ErrorKind::no_device;
     case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ:
+    case EINVAL:  // characters the file system refuses (for instance on FAT)
+    case EILSEQ:  // an encoding the file system refuses
       return ErrorKind::bad_name;
     case EMFILE:
     case ENFILE:
       return ErrorKind::too_many_files;
-    case EAGAIN:
-    case ETXTBSY:
+    case EAGAIN:   // the whole-file lock is held by another process
+    case ETXTBSY:  // a program being run cannot be opened for writing
       return ErrorKind::sharing;
     default:
       return ErrorKind::other;
   }
 }
 
+namespace {
+
+// strerror_r comes in two shapes: the GNU one returns the text (maybe a static
+// one instead of the buffer), the XSI one fills the buffer and returns 0.
+[[maybe_unused]] const char* text_of(const char* result, const char* /*buffer*/) {
+  return result;
+}
+[[maybe_unused]] const char* text_of(int result, const char* buffer) {
+  return result == 0 ? buffer : nullptr;
+}
+
+}  // namespace
+
 std::string error_text(std::uint32_t os_code) {
-  char buffer[256];
-  // GNU strerror_r may return a static string instead of filling the buffer.
-  const char* text = strerror_r(static_cast<int>(os_code), buffer, sizeof buffer);
+  char buffer[256] = {};
+  const char* text = text_of(strerror_r(static_cast<int>(os_code), buffer, sizeof buffer), buffer);
   if (text == nullptr || std::strncmp(text, "Unknown error", 13) == 0) return {};
   return text;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -12,25 +13,41 @@ namespace platform {
 
 namespace {
 
-int descriptor(Handle handle) { return static_cast<int>(handle); }
+// The largest run handed to one write call.
+constexpr std::size_t kLargestWrite = 262144;
 
-std::uint32_t last_error() { return static_cast<std::uint32_t>(errno); }
+int descriptor(Handle handle) {
+  return static_cast<int>(handle);
+}
 
-// No other process may write the file while we hold it: an open-file-
-// description lock taken without waiting stands in for a share mode.
-bool lock_whole_file(int fd) {
+std::uint32_t last_error() {
+  return static_cast<std::uint32_t>(errno);
+}
+
+// Stands in for the share mode of systems that have one: no other process can
+// open the file for writing through open_file while we keep it. The lock
+// belongs to the open file description, so it ends with our close (or our
+// death) and conflicts with any other open, in this process or another.
+// Returns 0, or the OS code when another process holds a conflicting lock. A
+// file system that cannot lock at all leaves the file unlocked rather than
+// unusable.
+std::uint32_t lock_whole_file(int fd, Access access) {
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = access == Access::read_write ? F_WRLCK : F_RDLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+  // Both mean "held by someone else"; EACCES must not read as access denied.
+  if (errno == EAGAIN || errno == EACCES) return static_cast<std::uint32_t>(EAGAIN);
+  return 0;
 }
 
 }  // namespace
 
 OpenResult open_file(const std::string& name, Access access, Disposition disposition) {
-  int flags = O_CLOEXEC | (access == Access::read_write ? O_RDWR : O_RDONLY);
+  // O_NOCTTY: naming a terminal must not make it the controlling terminal.
+  int flags = O_CLOEXEC | O_NOCTTY | (access == Access::read_write ? O_RDWR : O_RDONLY);
   if (disposition == Disposition::open_or_create) flags |= O_CREAT;
   int fd;
   do {
@@ -39,18 +56,27 @@ OpenResult open_file(const std::string& name, Access access, Disposition disposi
   if (fd < 0) return {kNoHandle, last_error()};
 
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return {kNoHandle, static_cast<std::uint32_t>(EISDIR)};
-  }
-  if (access == Access::read_write && S_ISREG(info.st_mode) && !lock_whole_file(fd)) {
-    const std::uint32_t error = (errno == EACCES || errno == EAGAIN)
-                                    ? static_cast<std::uint32_t>(EAGAIN)
-                                    : last_error();
+  if (fstat(fd, &info) != 0) {
+    const std::uint32_t error = last_error();
     ::close(fd);
     return {kNoHandle, error};
   }
+  // A read-only open of a directory succeeds on POSIX; it is no file to write.
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return {kNoHandle, static_cast<std::uint32_t>(EISDIR)};
+  }
+  if (S_ISREG(info.st_mode)) {
+    if (const std::uint32_t held = lock_whole_file(fd, access); held != 0) {
+      ::close(fd);
+      return {kNoHandle, held};
+    }
+  }
   return {static_cast<Handle>(fd), 0};
+}
+
+std::string null_device_name() {
+  return "/dev/null";
 }
 
 std::string absolute_path(const std::string& name) {
@@ -82,7 +108,8 @@ std::string absolute_path(const std::string& name) {
   }
   std::string result;
   for (const std::string& part : parts) result += '/' + part;
-  if (result.empty()) result = "/";
+  // A trailing slash asks for a directory; dropping it would name a file.
+  if (result.empty() || name.back() == '/') result += '/';
   if (result.size() >= kLimit) return {};
   return result;
 }
@@ -90,7 +117,7 @@ std::string absolute_path(const std::string& name) {
 HandleType handle_type(Handle handle) {
   struct stat info {};
   if (fstat(descriptor(handle), &info) != 0) return HandleType::unknown;
-  if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) return HandleType::disk;
+  if (S_ISREG(info.st_mode)) return HandleType::disk;
   if (S_ISCHR(info.st_mode)) return HandleType::character;
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return HandleType::pipe;
   return HandleType::unknown;
@@ -99,7 +126,8 @@ HandleType handle_type(Handle handle) {
 WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size) {
   WriteResult result;
   while (result.written < size) {
-    const ssize_t taken = ::write(descriptor(handle), bytes + result.written, size - result.written);
+    const std::size_t run = std::min(size - result.written, kLargestWrite);
+    const ssize_t taken = ::write(descriptor(handle), bytes + result.written, run);
     if (taken < 0) {
       if (errno == EINTR) continue;
       result.error = last_error();
@@ -120,6 +148,23 @@ std::uint32_t truncate_at_position(Handle handle) {
   while (ftruncate(descriptor(handle), position) != 0) {
     if (errno != EINTR) return last_error();
   }
+  return 0;
+}
+
+std::uint32_t take_back_bytes(Handle handle, std::size_t count) {
+  // After a write the position is right after the bytes it took, also in
+  // append mode, where the position before the write says nothing.
+  const int fd = descriptor(handle);
+  const off_t position = lseek(fd, 0, SEEK_CUR);
+  if (position < 0) return last_error();
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return last_error();
+  const off_t begin = position - static_cast<off_t>(count);
+  if (info.st_size != position || begin < 0) return 0;
+  while (ftruncate(fd, begin) != 0) {
+    if (errno != EINTR) return last_error();
+  }
+  if (lseek(fd, begin, SEEK_SET) < 0) return last_error();
   return 0;
 }
 

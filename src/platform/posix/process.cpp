@@ -10,12 +10,16 @@
 namespace platform {
 
 void record_process_start();
+void claim_standard_descriptors();
 
 void start_process() {
   record_process_start();
   // A write into a pipe whose reader has gone must come back as EPIPE, so that
   // it is reported like any other failed write.
   signal(SIGPIPE, SIG_IGN);
+  // Likewise a write past the file-size limit: it fails with EFBIG.
+  signal(SIGXFSZ, SIG_IGN);
+  claim_standard_descriptors();
 }
 
 std::optional<std::string> environment_variable(const char* name) {

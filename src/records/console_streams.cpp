@@ -1,0 +1,198 @@
+// The console streams: console output (unit -1) and console input (unit -4),
+// attached on first use to the standard handles, to a file or device named by
+// FOR_PRINT / FOR_READ, or to the console itself when a standard handle is not
+// usable.
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
+
+#include "diagnostics/diagnostics.h"
+#include "records/stream_table.h"
+#include "records/streams.h"
+
+namespace records {
+
+namespace {
+
+namespace error = diagnostics::error;
+using namespace stream_table;
+
+// What a FOR_PRINT or FOR_READ value names when it is a device name.
+enum class Device { none, standard_output, standard_input, standard_error, null, refused };
+
+struct DeviceName {
+  std::string_view name;
+  Device device;
+};
+
+constexpr std::array kDeviceNames{
+    DeviceName{"CON", Device::standard_output},  DeviceName{"CONOUT$", Device::standard_output},
+    DeviceName{"USER", Device::standard_output}, DeviceName{"CONIN$", Device::standard_input},
+    DeviceName{"ERR", Device::standard_error},   DeviceName{"NUL", Device::null},
+    DeviceName{"PRN", Device::refused},          DeviceName{"AUX", Device::refused},
+    DeviceName{"LINE", Device::refused},         DeviceName{"COM1", Device::refused},
+    DeviceName{"COM2", Device::refused},         DeviceName{"COM3", Device::refused},
+    DeviceName{"COM4", Device::refused},         DeviceName{"LPT1", Device::refused},
+    DeviceName{"LPT2", Device::refused},         DeviceName{"LPT3", Device::refused},
+    DeviceName{"LPT4", Device::refused},
+};
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The part of the value before its last period decides, without regard to case.
+Device device_named(std::string_view value) {
+  const std::string_view stem = value.substr(0, value.rfind('.'));
+  for (const DeviceName& entry : kDeviceNames) {
+    if (std::equal(stem.begin(), stem.end(), entry.name.begin(), entry.name.end(),
+                   [](char a, char b) { return upper(a) == b; })) {
+      return entry.device;
+    }
+  }
+  return Device::none;
+}
+
+platform::StandardStream standard_stream_of(Device device) {
+  switch (device) {
+    case Device::standard_input:
+      return platform::StandardStream::input;
+    case Device::standard_error:
+      return platform::StandardStream::error;
+    default:
+      return platform::StandardStream::output;
+  }
+}
+
+// A usable standard handle is taken as it is; otherwise the console itself is
+// opened, and the stream keeps the name it was given.
+void connect_standard(std::unique_lock<std::mutex>& hold, Stream& stream,
+                      platform::StandardStream which, platform::Disposition disposition) {
+  if (const platform::Handle handle = platform::standard_handle(which);
+      handle != platform::kNoHandle) {
+    adopt(stream, handle);
+    return;
+  }
+  open_with_fallback(hold, stream, [which, disposition](platform::Access access) {
+    return platform::open_console(which, access, disposition);
+  });
+}
+
+Stream& attach(std::int32_t unit) {
+  Stream& stream = slot_for(unit);
+  std::unique_lock hold(stream.in_use);
+  if (stream.open) return stream;
+  const bool output = unit == kConsoleOutputUnit;
+  // Console input replaced by a file needs the file to exist ("old").
+  const platform::Disposition disposition =
+      output ? platform::Disposition::open_or_create : platform::Disposition::open_existing;
+
+  const std::optional<std::string> value =
+      platform::environment_variable(output ? "FOR_PRINT" : "FOR_READ");
+  if (!value || value->empty()) {
+    prepare(stream, unit, output ? "CONOUT$" : "CONIN$");
+    connect_standard(hold, stream,
+                     output ? platform::StandardStream::output : platform::StandardStream::input,
+                     disposition);
+    mark_open(stream);
+    return stream;
+  }
+
+  const std::string trimmed = trimmed_name(*value);
+  const Device device = device_named(trimmed);
+  if (device == Device::none) {
+    hold.unlock();
+    return open_file_stream(unit, *value, output ? "unknown" : "old", "formatted");
+  }
+  // A device keeps the name it was given; it is no file to make absolute.
+  prepare(stream, unit, trimmed);
+  switch (device) {
+    case Device::refused:
+      fail(hold, stream, error::no_such_device);
+    case Device::null: {
+      const std::string null_device = platform::null_device_name();
+      open_with_fallback(hold, stream, [&null_device, disposition](platform::Access access) {
+        return platform::open_file(null_device, access, disposition);
+      });
+      break;
+    }
+    default:
+      connect_standard(hold, stream, standard_stream_of(device), disposition);
+      break;
+  }
+  mark_open(stream);
+  return stream;
+}
+
+// Bytes of console input. Where the surplus can be put back at close (a
+// seekable standard input) or nobody else reads the handle (a file opened for
+// the stream), it is read in blocks; anything else (a pipe, a terminal) is read
+// one byte at a time, so that nothing past the last line used is taken.
+class StreamBytes final : public ByteSource {
+ public:
+  explicit StreamBytes(Stream& stream)
+      : stream_(stream),
+        read_ahead_(platform::is_seekable(stream.handle) &&
+                    (stream.owns_handle ||
+                     stream.handle == platform::standard_handle(platform::StandardStream::input))) {
+  }
+
+  Chunk read(char* buffer, std::size_t capacity) override {
+    const std::size_t wanted = read_ahead_ ? capacity : std::min<std::size_t>(capacity, 1);
+    const platform::ReadResult result = platform::read_bytes(stream_.handle, buffer, wanted);
+    switch (result.outcome) {
+      case platform::ReadResult::Outcome::data:
+        return {Status::data, result.count};
+      case platform::ReadResult::Outcome::end_of_data:
+        return {Status::end_of_data, 0};
+      case platform::ReadResult::Outcome::aborted:
+        stream_.os_error = result.error;
+        return {Status::aborted, 0};
+      case platform::ReadResult::Outcome::failed:
+        break;
+    }
+    stream_.os_error = result.error;
+    return {Status::failed, 0};
+  }
+
+ private:
+  Stream& stream_;
+  bool read_ahead_;
+};
+
+}  // namespace
+
+namespace stream_table {
+
+std::uint32_t give_back_unconsumed_input(Stream& stream) {
+  if (!stream.input) return 0;
+  const std::size_t unconsumed = stream.input->unconsumed();
+  if (unconsumed == 0 ||
+      stream.handle != platform::standard_handle(platform::StandardStream::input)) {
+    return 0;
+  }
+  stream.input->drop_unconsumed();
+  return platform::move_position(stream.handle, -static_cast<std::int64_t>(unconsumed));
+}
+
+}  // namespace stream_table
+
+Stream& attach_console_stream(std::int32_t unit) {
+  try {
+    return attach(unit);
+  } catch (const std::bad_alloc&) {
+    diagnostics::fail(error::out_of_memory);
+  }
+}
+
+LineSource& console_input_lines() {
+  Stream& stream = attach_console_stream(kConsoleInputUnit);
+  if (!stream.input) {
+    stream.input_bytes = std::make_unique<StreamBytes>(stream);
+    stream.input = std::make_unique<InputLines>(*stream.input_bytes);
+  }
+  return *stream.input;
+}
+
+}  // namespace records
