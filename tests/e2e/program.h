@@ -1,6 +1,7 @@
 // Runs the built program as a child process with real pipes and files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ struct RunOptions {
   // Standard input from this file instead of a pipe (input is then ignored).
   std::optional<std::filesystem::path> input_file;
   int timeout_seconds = 60;
+  // Address space the program may use, in bytes (0: no limit); POSIX only.
+  std::uint64_t address_space_limit = 0;
 };
 
 struct RunResult {

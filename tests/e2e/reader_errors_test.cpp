@@ -1,0 +1,143 @@
+// The teacher's answers through the built program: malformed answers end the
+// run with their diagnostic line and status; accepted ones make the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program.h"
+
+namespace e2e {
+namespace {
+
+std::string severe_line(int number, const std::string& text, const std::string& file = "CONIN$") {
+  return "forrtl: severe (" + std::to_string(number) + "): " + text + ", unit -4, file " + file +
+         "\r\n";
+}
+
+const std::string kEndOfFile = "end-of-file during read";
+const std::string kSyntax = "list-directed I/O syntax error";
+const std::string kConversion = "input conversion error";
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool is_empty_directory(const std::filesystem::path& path) {
+  return std::filesystem::directory_iterator(path) == std::filesystem::directory_iterator();
+}
+
+TEST(ReaderErrors, MalformedAnswersEndTheRunWithTheirDiagnostic) {
+  struct Row {
+    std::string input;
+    int status;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"", 24, kEndOfFile},
+      {"\n  \n\t\n", 24, kEndOfFile},
+      {"AB\n", 24, kEndOfFile},
+      {"AB\n\x1a\r\n25\n", 24, kEndOfFile},
+      {"'AB\nCD\n", 24, kEndOfFile},
+      {"12*AB\n", 59, kSyntax},
+      {std::string(2050, 'G') + "\n", 59, kSyntax},
+      {"AB\n25x\n", 59, kSyntax},
+      {"AB\n5-\n", 59, kSyntax},
+      {"AB\n((25\n", 59, kSyntax},
+      {"AB\n)\n", 59, kSyntax},
+      {"AB\n2147483648\n", 64, kConversion},
+      {"AB\n5-3\n", 64, kConversion},
+      {"AB\n'12'\n", 64, kConversion},
+      {"AB\n1.5*3\n", 64, kConversion},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    const RunResult run = run_program({.input = row.input, .directory = dir.path()});
+    ASSERT_TRUE(run.exited) << row.input;
+    EXPECT_EQ(run.status, row.status) << row.input;
+    const std::string expected = severe_line(row.status, row.text);
+    EXPECT_TRUE(starts_with(run.err, expected)) << row.input << "\n" << run.err;
+    EXPECT_TRUE(is_empty_directory(dir.path())) << row.input;
+  }
+}
+
+TEST(ReaderErrors, DiagnosticNamesTheReplacementFile) {
+  TempDir dir;
+  write_file(dir / "answers.txt", "AB\n25x\n");
+  const RunResult run =
+      run_program({.environment = {{"FOR_READ", "answers.txt"}}, .directory = dir.path()});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 59);
+  const std::string file = (std::filesystem::canonical(dir.path()) / "answers.txt").string();
+  EXPECT_TRUE(starts_with(run.err, severe_line(59, kSyntax, file))) << run.err;
+}
+
+TEST(ReaderErrors, ReadFailureFollowsTheSystemsOwnText) {
+  if (!runs_natively()) GTEST_SKIP() << "a directory as standard input is a POSIX case";
+  TempDir dir;
+  std::filesystem::create_directory(dir / "input");
+  const RunResult run = run_program({.directory = dir.path(), .input_file = dir / "input"});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 39);
+  // First the system's text for the failure, then the diagnostic.
+  const std::size_t first_line_end = run.err.find("\r\n");
+  ASSERT_NE(first_line_end, std::string::npos) << run.err;
+  EXPECT_TRUE(starts_with(run.err, "forrtl: ")) << run.err;
+  EXPECT_TRUE(starts_with(run.err.substr(first_line_end + 2), severe_line(39, "error during read")))
+      << run.err;
+}
+
+TEST(ReaderErrors, LineBeyondMemoryIsTooLong) {
+  if (!runs_natively()) GTEST_SKIP() << "the address-space limit is set for a native child";
+  constexpr std::uint64_t kLimit = 64u << 20;
+  TempDir dir;
+  // A normal run must fit under the limit, or the limit proves nothing (a
+  // sanitizer build, for instance, reserves far more address space).
+  const RunResult normal =
+      run_program({.input = "AB\n1\n", .directory = dir.path(), .address_space_limit = kLimit});
+  if (!normal.exited || normal.status != 0) {
+    GTEST_SKIP() << "the program does not run within " << (kLimit >> 20) << " MiB";
+  }
+  // One line of 128 MiB, with no line feed: a sparse file costs no disk.
+  const std::filesystem::path input = dir / "long-line";
+  write_file(input, "");
+  std::filesystem::resize_file(input, 128u << 20);
+  const RunResult run =
+      run_program({.directory = dir.path(), .input_file = input, .address_space_limit = kLimit});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 22);
+  EXPECT_TRUE(starts_with(run.err, severe_line(22, "input record too long"))) << run.err;
+}
+
+TEST(ReaderErrors, ValueBufferFailure) {
+  GTEST_SKIP() << "error 41 needs the 2050-byte value buffer to fail while the program still "
+                  "runs; no address-space limit separates the two reliably";
+}
+
+TEST(ReaderAnswers, AcceptedAnswersMakeTheFile) {
+  struct Row {
+    std::string input;
+    std::string group;
+    unsigned rows;
+  };
+  const Row rows[] = {
+      {"'A B'\n3*25\n", "A B", 25},
+      {"\n  \n AB12 extra\n(2\n", "AB12", 2},
+      {"'AB\nCD'\n25.9\n", "ABCD", 25},
+      {"\"It's\"\n1e1\n", "It's", 10},
+      {"x1\r\n  +007 students\r\n", "x1", 7},
+      {"12*'X'\nT\n", "X", 0},
+      {"ABCDEFGHIJ\n3000000000.0\n", "ABCDEF", 0},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    const RunResult run = run_program({.input = row.input, .directory = dir.path()});
+    ASSERT_TRUE(run.exited) << row.input;
+    EXPECT_EQ(run.status, 0) << row.input << "\n" << run.err;
+    EXPECT_EQ(read_file(dir / result_file_name(row.group)).size(), 88u + 29u * row.rows)
+        << row.input;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
