@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Packaging: the manual page lints clean, the install tree holds the program
+# and the page, the Debian package installs into a scratch root and runs, and
+# the 32-bit Windows .zip holds the executable, the README and the manual.
+# The packages are left in out/packages/.
+#   EXAMDRAW_PACKAGE_BUILD  native build dir (default build-package)
+#   EXAMDRAW_WIN32_BUILD    32-bit Windows cross build dir (default build-win32)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+export LC_ALL=C
+
+build=${EXAMDRAW_PACKAGE_BUILD:-build-package}
+win32=${EXAMDRAW_WIN32_BUILD:-build-win32}
+out=out/packages
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "50-package: FAILED: $*" >&2
+  exit 1
+}
+
+# The tests are run by the README's command; here only the program is needed.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j4
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+echo "examdraw $version"
+mkdir -p "$out"
+
+# --- The manual page, as configured with the version.
+page=$build/man/examdraw.1
+grep -q "^\.TH EXAMDRAW 1 .*\"examdraw $version\"" "$page" || fail "$page does not carry version $version"
+groff_lint=$(groff -ww -z -man "$page" 2>&1) || fail "groff failed on $page"
+[ -z "$groff_lint" ] || fail "groff warnings on $page:"$'\n'"$groff_lint"
+if command -v mandoc >/dev/null; then
+  mandoc_lint=$(mandoc -T lint -W warning "$page" 2>&1) || fail "mandoc warnings on $page:"$'\n'"$mandoc_lint"
+  [ -z "$mandoc_lint" ] || fail "mandoc warnings on $page:"$'\n'"$mandoc_lint"
+else
+  echo "NOTE: mandoc not installed, the page was linted with groff only"
+fi
+echo "manual page lints clean"
+
+# --- cmake --install.
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+[ -x "$scratch/prefix/bin/examdraw" ] || fail "install tree lacks bin/examdraw"
+[ -f "$scratch/prefix/share/man/man1/examdraw.1" ] || fail "install tree lacks share/man/man1/examdraw.1"
+echo "install tree holds bin/examdraw and share/man/man1/examdraw.1"
+
+# Runs an installed program once in an empty directory with the answers X1 and
+# 3, and checks the exit status, the console output and the result file.
+check_run() {
+  local program=$1 dir=$2 status=0
+  mkdir -p "$dir"
+  (cd "$dir" && printf 'X1\n3\n' | "$program" >console.out 2>console.err) || status=$?
+  [ "$status" -eq 0 ] || fail "$program ended with status $status: $(cat "$dir/console.err")"
+  [ ! -s "$dir/console.err" ] || fail "$program wrote to standard error: $(cat "$dir/console.err")"
+  [ "$(wc -c <"$dir/console.out")" -eq 62 ] || fail "$program wrote $(wc -c <"$dir/console.out") console bytes, not 62"
+  local result="$dir/Numere de ordine - Grupa X1    .rez"
+  [ -f "$result" ] || fail "$program left no result file: $(ls "$dir")"
+  [ "$(wc -c <"$result")" -eq 175 ] || fail "result file has $(wc -c <"$result") bytes, not 175"
+  cmp -s <(head -c 15 "$result") <(printf ' GRUPA X1    \r\n') || fail "result file header: $(head -c 15 "$result" | od -c)"
+}
+
+# --- The Debian package.
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/deb" >/dev/null
+deb=$scratch/deb/examdraw_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "cpack made no $deb: $(ls "$scratch/deb")"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "package has no maintainer"
+[ -n "$(dpkg-deb -f "$deb" Section)" ] || fail "package has no section"
+dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "shlibdeps computed no dependency on libc6"
+contents=$(dpkg-deb -c "$deb")
+grep -q ' \./usr/bin/examdraw$' <<<"$contents" || fail "package lacks /usr/bin/examdraw"
+grep -q ' \./usr/share/man/man1/examdraw\.1\.gz$' <<<"$contents" || fail "package lacks the manual page"
+dpkg -x "$deb" "$scratch/root"
+zcat "$scratch/root/usr/share/man/man1/examdraw.1.gz" | cmp -s - "$page" || fail "packaged manual page differs from $page"
+check_run "$scratch/root/usr/bin/examdraw" "$scratch/run-deb"
+cp "$deb" "$out/"
+echo "$(basename "$deb"): installs into a scratch root and runs"
+
+# --- The 32-bit Windows .zip.
+if ! command -v i686-w64-mingw32-g++ >/dev/null && ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
+  echo "NOTE: i686-w64-mingw32-g++ is not installed: the Windows .zip was NOT built (apt-get install g++-mingw-w64-i686)"
+  exit 0
+fi
+cmake --no-warn-unused-cli -S . -B "$win32" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$win32" -j4
+cpack --config "$win32/CPackConfig.cmake" -B "$scratch/zip" >/dev/null
+zip=$scratch/zip/examdraw-$version-win32.zip
+[ -f "$zip" ] || fail "cpack made no $zip: $(ls "$scratch/zip")"
+top=examdraw-$version-win32
+entries=$(cmake -E tar tf "$zip" | grep -v '/$' | sort | tr '\n' ' ')
+[ "$entries" = "$top/README.txt $top/examdraw.exe $top/examdraw.txt " ] || fail "the .zip holds: $entries"
+mkdir -p "$scratch/unzip"
+(cd "$scratch/unzip" && cmake -E tar xf "$zip")
+exe=$scratch/unzip/$top/examdraw.exe
+file -b "$exe" | grep -q '^PE32 executable (console) Intel 80386' || fail "examdraw.exe is $(file -b "$exe")"
+if objdump_dlls=$(i686-w64-mingw32-objdump -p "$exe" 2>/dev/null | sed -n 's/.*DLL Name: //p'); then
+  ! grep -qiE 'libstdc|libgcc|libwinpthread' <<<"$objdump_dlls" || fail "examdraw.exe needs DLLs not in the .zip: $objdump_dlls"
+fi
+manual_txt=$scratch/unzip/$top/examdraw.txt
+grep -q "examdraw $version" "$manual_txt" || fail "the text manual does not carry version $version"
+grep -q $'^EXAMDRAW(1) .*\r$' "$manual_txt" || fail "the text manual lacks its title line or CR LF line ends"
+! grep -q $'\b' "$manual_txt" || fail "the text manual holds overstrike backspaces"
+! grep -qv $'\r$' "$manual_txt" || fail "the text manual has a line without CR LF"
+cp "$zip" "$out/"
+echo "$(basename "$zip"): holds examdraw.exe (PE32 console, i386), README.txt and examdraw.txt"
+# The 32-bit program itself is not run here: that needs a 32-bit wine (wine32),
+# which CI does not install; the Windows code is run under wine64 by the tests.
+echo "NOTE: examdraw.exe from the .zip is not run (no 32-bit wine in CI)"

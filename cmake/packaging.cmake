@@ -1,0 +1,102 @@
+# Installation of the manual page and the packages that CPack builds:
+#   native Linux build:       cpack --config build/CPackConfig.cmake
+#                             -> examdraw_<version>_<arch>.deb
+#   32-bit Windows cross build (cmake --preset win32):
+#                             cpack --config build-win32/CPackConfig.cmake
+#                             -> examdraw-<version>-win32.zip
+# The version everywhere (manual page, package metadata, file names) is the one
+# of project(VERSION) in the top CMakeLists.txt.
+include(GNUInstallDirs)
+
+set(EXAMDRAW_MANUAL_PAGE ${PROJECT_BINARY_DIR}/man/examdraw.1)
+configure_file(${PROJECT_SOURCE_DIR}/man/examdraw.1.in ${EXAMDRAW_MANUAL_PAGE} @ONLY)
+
+set(EXAMDRAW_PACKAGE_MAINTAINER
+  "examdraw maintainers <maintainers@users.noreply.c-seed-dbf5adc2.example>"
+  CACHE STRING "Maintainer named in the packages (Name <address>)")
+
+set(CPACK_PACKAGE_NAME examdraw)
+set(CPACK_PACKAGE_VENDOR "examdraw")
+set(CPACK_PACKAGE_CONTACT "${EXAMDRAW_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "draw a distinct exam problem number for every student of a group")
+# Debian shows the description as it stands: keep its lines short.
+set(CPACK_PACKAGE_DESCRIPTION [[
+An interactive console program for a teacher. For one student group it
+asks for the group code and the number of students, gives every student
+of the group a distinct exam problem number drawn at random, and writes
+the table, stamped with the date and time of the draw, to a text file
+named after the group. The dialogue is in Romanian.]])
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The traceback names routines and source lines from the program's own debug
+# information, so the packaged executable is never stripped.
+set(CPACK_STRIP_FILES OFF)
+
+# make package_source must not sweep up the build trees.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "\\\\.rez$")
+
+if(WIN32)
+  # The teacher's .zip: the executable, the README and the manual as plain
+  # text, side by side in one folder, with Windows line ends. They form a
+  # component of their own, so that the .zip does not take the bin/ layout of
+  # the ordinary install.
+  set(_zip_dir ${PROJECT_BINARY_DIR}/windows-zip)
+  find_program(EXAMDRAW_GROFF groff)
+  find_program(EXAMDRAW_MANDOC mandoc)
+  find_program(EXAMDRAW_COL col)
+  if(EXAMDRAW_GROFF)
+    set(_render -DGROFF=${EXAMDRAW_GROFF})
+  elseif(EXAMDRAW_MANDOC AND EXAMDRAW_COL)
+    set(_render -DMANDOC=${EXAMDRAW_MANDOC} -DCOL=${EXAMDRAW_COL})
+  else()
+    message(FATAL_ERROR "The Windows .zip holds the manual as plain text: install groff (or mandoc).")
+  endif()
+  add_custom_command(
+    OUTPUT ${_zip_dir}/examdraw.txt
+    COMMAND ${CMAKE_COMMAND} ${_render} -DMANUAL=${EXAMDRAW_MANUAL_PAGE}
+            -DOUTPUT=${_zip_dir}/examdraw.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${EXAMDRAW_MANUAL_PAGE} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    COMMENT "Rendering the manual page as plain text for the Windows .zip")
+  set(_zip_files ${_zip_dir}/examdraw.txt)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
+    add_custom_command(
+      OUTPUT ${_zip_dir}/README.txt
+      COMMAND ${CMAKE_COMMAND} -DTEXT=${PROJECT_SOURCE_DIR}/README.md
+              -DOUTPUT=${_zip_dir}/README.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      COMMENT "Copying the README with Windows line ends for the Windows .zip")
+    list(APPEND _zip_files ${_zip_dir}/README.txt)
+  endif()
+  add_custom_target(windows_zip_texts ALL DEPENDS ${_zip_files})
+
+  install(TARGETS examdraw RUNTIME DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
+  install(FILES ${_zip_files} DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
+
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(CPACK_SYSTEM_NAME win32)
+  else()
+    set(CPACK_SYSTEM_NAME win64)
+  endif()
+  # One monolithic archive made of that component alone.
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};windows_zip;/")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  install(FILES ${EXAMDRAW_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${EXAMDRAW_PACKAGE_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION education)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Debian keeps manual pages compressed; the plain install tree does not.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/compress_manual.cmake)
+endif()
+
+include(CPack)
