@@ -45,20 +45,23 @@ if(WIN32)
   find_program(EXAMDRAW_GROFF groff)
   find_program(EXAMDRAW_MANDOC mandoc)
   find_program(EXAMDRAW_COL col)
+  set(_zip_files)
   if(EXAMDRAW_GROFF)
     set(_render -DGROFF=${EXAMDRAW_GROFF})
   elseif(EXAMDRAW_MANDOC AND EXAMDRAW_COL)
     set(_render -DMANDOC=${EXAMDRAW_MANDOC} -DCOL=${EXAMDRAW_COL})
   else()
-    message(FATAL_ERROR "The Windows .zip holds the manual as plain text: install groff (or mandoc).")
+    message(WARNING "Neither groff nor mandoc found: the Windows .zip will lack the manual (examdraw.txt).")
   endif()
-  add_custom_command(
-    OUTPUT ${_zip_dir}/examdraw.txt
-    COMMAND ${CMAKE_COMMAND} ${_render} -DMANUAL=${EXAMDRAW_MANUAL_PAGE}
-            -DOUTPUT=${_zip_dir}/examdraw.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-    DEPENDS ${EXAMDRAW_MANUAL_PAGE} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-    COMMENT "Rendering the manual page as plain text for the Windows .zip")
-  set(_zip_files ${_zip_dir}/examdraw.txt)
+  if(_render)
+    add_custom_command(
+      OUTPUT ${_zip_dir}/examdraw.txt
+      COMMAND ${CMAKE_COMMAND} ${_render} -DMANUAL=${EXAMDRAW_MANUAL_PAGE}
+              -DOUTPUT=${_zip_dir}/examdraw.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      DEPENDS ${EXAMDRAW_MANUAL_PAGE} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      COMMENT "Rendering the manual page as plain text for the Windows .zip")
+    list(APPEND _zip_files ${_zip_dir}/examdraw.txt)
+  endif()
   if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
     add_custom_command(
       OUTPUT ${_zip_dir}/README.txt
@@ -71,7 +74,9 @@ if(WIN32)
   add_custom_target(windows_zip_texts ALL DEPENDS ${_zip_files})
 
   install(TARGETS examdraw RUNTIME DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
-  install(FILES ${_zip_files} DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
+  if(_zip_files)
+    install(FILES ${_zip_files} DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
+  endif()
 
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)

@@ -12,7 +12,7 @@ if(DEFINED MANUAL AND DEFINED GROFF)
 elseif(DEFINED MANUAL AND DEFINED MANDOC)
   execute_process(
     COMMAND ${MANDOC} -T ascii ${MANUAL}
-    COMMAND ${COL} -b
+    COMMAND ${COL} -bx
     OUTPUT_VARIABLE text RESULT_VARIABLE status)
 elseif(DEFINED TEXT)
   file(READ ${TEXT} text)
