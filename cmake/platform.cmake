@@ -5,5 +5,8 @@ if(WIN32)
 else()
   file(GLOB EXAMDRAW_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/posix/*.cpp)
   find_package(Threads REQUIRED)
-  set(EXAMDRAW_PLATFORM_LIBRARIES Threads::Threads backtrace)
+  # The traceback reads the debug information of the executable alone (see
+  # src/platform/posix/stack.cpp): libbacktrace's walk over the loaded
+  # libraries is narrowed to it.
+  set(EXAMDRAW_PLATFORM_LIBRARIES Threads::Threads backtrace -Wl,--wrap=dl_iterate_phdr)
 endif()

@@ -6,9 +6,13 @@
 
 int main() {
   platform::start_process();
-  platform::suppress_error_dialogs();
-  platform::set_floating_point_environment();
   diagnostics::register_stream_closer(records::close_all_streams);
+  // Nothing is written before the first prompt; the order matters: the
+  // console events are set up before any other thread exists.
+  diagnostics::handle_console_events();
+  diagnostics::apply_error_dialog_switch();
+  platform::set_floating_point_environment();
+  diagnostics::handle_processor_exceptions();
   run::run_assignment();
   diagnostics::finish_run();
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cinttypes>
-#include <cstdio>
 
 #include "diagnostics/diagnostics.h"
 
@@ -11,10 +9,7 @@ namespace diagnostics {
 
 namespace {
 
-struct Entry {
-  std::uint16_t number;
-  std::string_view text;
-};
+using Entry = CatalogueEntry;
 
 constexpr std::array kCatalogue{
     Entry{9, "permission to access file denied, unit %d, file %s"},
@@ -61,6 +56,10 @@ static_assert(sorted_and_unique(), "catalogue entries must be sorted by number, 
 
 }  // namespace
 
+std::span<const CatalogueEntry> catalogue_entries() {
+  return kCatalogue;
+}
+
 std::string_view catalogue_text(std::uint16_t error_number) {
   const auto entry =
       std::lower_bound(kCatalogue.begin(), kCatalogue.end(), error_number,
@@ -83,47 +82,61 @@ std::string_view severity_word(std::uint32_t status) {
   return "forrtl: severe";
 }
 
-std::string fill_placeholders(std::string_view text, const Argument* arguments,
-                              std::size_t count) {
-  std::string filled;
+void fill_placeholders(TextSink& sink, std::string_view text, const Argument* arguments,
+                       std::size_t count) {
   std::size_t next = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%' || i + 1 >= text.size()) {
-      filled += text[i];
-      continue;
-    }
     std::size_t spec = i + 1;
-    if (text[spec] == 'l' && spec + 1 < text.size()) ++spec;
-    const char conversion = text[spec];
-    if (conversion != 'd' && conversion != 's' && conversion != 'x') {
-      filled += text[i];
+    if (text[i] == '%' && spec + 1 < text.size() && text[spec] == 'l') ++spec;
+    const char conversion = spec < text.size() ? text[spec] : '\0';
+    if (text[i] != '%' || (conversion != 'd' && conversion != 's' && conversion != 'x')) {
+      sink.put(text[i]);
       continue;
-    }
-    if (next < count) {
-      const Argument& argument = arguments[next++];
-      if (argument.is_number && conversion == 'x') {
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%" PRIx64, static_cast<std::uint64_t>(argument.number));
-        filled += digits;
-      } else if (argument.is_number) {
-        filled += std::to_string(argument.number);
-      } else {
-        filled += argument.text;
-      }
     }
     i = spec;
+    if (next >= count) continue;
+    const Argument& argument = arguments[next++];
+    if (!argument.is_number) {
+      sink.put(argument.text);
+    } else if (conversion == 'x') {
+      sink.put_hex(static_cast<std::uint64_t>(argument.number), 1, false);
+    } else {
+      sink.put_decimal(argument.number);
+    }
   }
-  return filled;
+}
+
+void put_diagnostic_line(TextSink& sink, std::uint32_t status, const Argument* arguments,
+                         std::size_t count) {
+  sink.put(severity_word(status));
+  sink.put(" (");
+  sink.put_decimal(number_of(status));
+  sink.put("): ");
+  fill_placeholders(sink, catalogue_text(number_of(status)), arguments, count);
+  sink.put("\r\n");
+}
+
+namespace {
+
+// Formats twice: once to learn the size, once into a string of that size.
+template <typename Format>
+std::string formatted(Format format) {
+  TextSink measure(nullptr, 0);
+  format(measure);
+  std::string text(measure.needed(), '\0');
+  TextSink sink(text.data(), text.size());
+  format(sink);
+  return text;
+}
+
+}  // namespace
+
+std::string fill_placeholders(std::string_view text, const Argument* arguments, std::size_t count) {
+  return formatted([&](TextSink& sink) { fill_placeholders(sink, text, arguments, count); });
 }
 
 std::string diagnostic_line(std::uint32_t status, const Argument* arguments, std::size_t count) {
-  std::string line(severity_word(status));
-  line += " (";
-  line += std::to_string(number_of(status));
-  line += "): ";
-  line += fill_placeholders(catalogue_text(number_of(status)), arguments, count);
-  line += "\r\n";
-  return line;
+  return formatted([&](TextSink& sink) { put_diagnostic_line(sink, status, arguments, count); });
 }
 
 }  // namespace diagnostics

@@ -1,11 +1,27 @@
-// The message catalogue: error number to message text.
+// The message catalogue (error number to message text), the severity words
+// and the diagnostic line. Pure functions; the line is formatted without
+// allocating, so that it can be built while the process is failing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "diagnostics/text_sink.h"
+
 namespace diagnostics {
+
+struct Argument;
+
+struct CatalogueEntry {
+  std::uint16_t number;
+  std::string_view text;  // without its line end
+};
+
+// Every entry, sorted by number.
+std::span<const CatalogueEntry> catalogue_entries();
 
 // The catalogue text for the error number (without line end), or "Message not
 // found" when the catalogue has no entry for it.
@@ -14,13 +30,18 @@ std::string_view catalogue_text(std::uint16_t error_number);
 // The severity word for the status's class: "forrtl", "forrtl: info", ...
 std::string_view severity_word(std::uint32_t status);
 
-struct Argument;
+// Fills the placeholders in order: "%d" and "%ld" take the next argument in
+// decimal, "%lx" in lower-case hexadecimal, "%s" as a text. A placeholder
+// without an argument is left out.
+void fill_placeholders(TextSink& sink, std::string_view text, const Argument* arguments,
+                       std::size_t count);
 
-// "%d" takes the next argument as a decimal integer, "%s" as a text, "%ld" and
-// "%lx" as a decimal or hexadecimal integer.
+// The diagnostic line with its CR LF: "<word> (<number>): <text>".
+void put_diagnostic_line(TextSink& sink, std::uint32_t status, const Argument* arguments,
+                         std::size_t count);
+
+// The same as strings, for callers that may allocate.
 std::string fill_placeholders(std::string_view text, const Argument* arguments, std::size_t count);
-
-// The whole diagnostic line with its CR LF: "<word> (<number>): <text>".
 std::string diagnostic_line(std::uint32_t status, const Argument* arguments, std::size_t count);
 
 }  // namespace diagnostics

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace diagnostics {
 
 // Status codes: the top two bits are the severity class, the low 16 bits the
@@ -20,7 +22,9 @@ constexpr std::uint32_t make_status(Severity severity, std::uint16_t number) {
 constexpr std::uint32_t severe_status(std::uint16_t number) {
   return make_status(Severity::severe, number);
 }
-constexpr Severity severity_of(std::uint32_t status) { return static_cast<Severity>(status >> 30); }
+constexpr Severity severity_of(std::uint32_t status) {
+  return static_cast<Severity>(status >> 30);
+}
 constexpr std::uint16_t number_of(std::uint32_t status) {
   return static_cast<std::uint16_t>(status & 0xFFFFu);
 }
@@ -74,19 +78,57 @@ void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> argu
                                         std::optional<std::uint32_t> os_error);
 
 // The termination sequence after a severe diagnostic: closes every open
-// stream once, then ends the process with the status.
+// stream (once per process), then ends the process with the status as its
+// exit status.
 [[noreturn]] void end_run(std::uint32_t status);
 
 // The normal end: closes the streams that are still open, exit status 0.
 [[noreturn]] void finish_run();
 
 // The stream layer registers how every open stream is closed, so that
-// termination can close them without depending on it.
+// termination can close them without depending on it. A close failure inside
+// the closer is reported through report_stream_failure as usual (during
+// termination it gets no OS error line) and ends the process with status 28.
 using CloseAllStreams = void (*)();
+
+// The closer of end_run and finish_run: closes every open stream, each with
+// its default disposition. A stream that another thread holds is skipped.
 void register_stream_closer(CloseAllStreams closer);
 
+// The closer of the console-event handler, which runs on its own thread while
+// the run usually waits for an answer holding console input: it must close
+// only the streams it can take at once (a try-lock) and skip the others,
+// never waiting. Without one, the handler leaves every stream to the OS
+// (nothing is buffered, so nothing is lost).
+void register_stream_closer_without_waiting(CloseAllStreams closer);
+
 // Runs the registered stream closing once per process (later calls do
-// nothing).
-void close_streams_once();
+// nothing); true when this call started the termination sequence.
+bool close_streams_once();
+
+// The same with the closer that does not wait (the console-event route).
+void close_streams_without_waiting_once();
+
+// Whether the termination sequence has started.
+bool termination_started();
+
+// Start-up, in this order, before the run: console events go to
+// on_console_event (before any other thread exists); the error-dialog switch
+// is applied; processor exceptions of the run go to on_processor_exception.
+void handle_console_events();
+void apply_error_dialog_switch();
+void handle_processor_exceptions();
+
+// A console control event: the error-class diagnostic 200 naming the event,
+// the stream closing without waiting, and the end of the process with the
+// event's status (0 control-C, 1 control-BREAK, 2 window-CLOSE).
+[[noreturn]] void on_console_event(platform::ConsoleEvent event);
+
+// A processor exception of the run: its severe diagnostic with a traceback
+// from the faulting instruction, then end_run with its status.
+[[noreturn]] void on_processor_exception(const platform::ProcessorException& exception);
+
+// The error number a processor exception is reported with (157 to 172).
+std::uint16_t exception_error_number(std::uint32_t exception_code);
 
 }  // namespace diagnostics

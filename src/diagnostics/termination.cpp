@@ -1,7 +1,8 @@
+// The ways out of the process: end_run after a severe diagnostic, finish_run
+// after a normal run, and the stream closing both share with the console-event
+// handler.
 #include <atomic>
-#include <string>
 
-#include "diagnostics/catalogue.h"
 #include "diagnostics/diagnostics.h"
 #include "platform/platform.h"
 
@@ -10,42 +11,42 @@ namespace diagnostics {
 namespace {
 
 std::atomic<CloseAllStreams> registered_closer{nullptr};
-std::atomic_flag termination_started = ATOMIC_FLAG_INIT;
+std::atomic<CloseAllStreams> registered_closer_without_waiting{nullptr};
+
+// Set when the termination sequence starts, so that its stream closing runs
+// once per process, whichever thread gets there first.
+std::atomic_flag termination_flag = ATOMIC_FLAG_INIT;
+std::atomic<bool> termination_begun{false};
+
+bool start_termination() {
+  if (termination_flag.test_and_set()) return false;
+  termination_begun.store(true);
+  return true;
+}
 
 }  // namespace
 
-void register_stream_closer(CloseAllStreams closer) { registered_closer.store(closer); }
+void register_stream_closer(CloseAllStreams closer) {
+  registered_closer.store(closer);
+}
 
-void close_streams_once() {
-  if (termination_started.test_and_set()) return;
+void register_stream_closer_without_waiting(CloseAllStreams closer) {
+  registered_closer_without_waiting.store(closer);
+}
+
+bool termination_started() {
+  return termination_begun.load();
+}
+
+bool close_streams_once() {
+  if (!start_termination()) return false;
   if (const CloseAllStreams closer = registered_closer.load()) closer();
+  return true;
 }
 
-void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> arguments) {
-  const std::string buffer = diagnostic_line(status, arguments.begin(), arguments.size());
-  platform::write_standard_error(buffer);
-  if (severity_of(status) == Severity::severe) end_run(status);
-}
-
-void fail(std::uint16_t error_number, std::initializer_list<Argument> arguments) {
-  issue_diagnostic(severe_status(error_number), arguments);
-  end_run(severe_status(error_number));
-}
-
-void report_stream_failure(std::uint16_t error_number, std::int32_t unit, std::string_view name,
-                           std::optional<std::uint32_t> os_error) {
-  if (os_error) {
-    const std::string text = platform::error_text(*os_error);
-    std::string line;
-    if (text.empty()) {
-      line = "forrtl: FormatMessage failed for sysmem message number " + std::to_string(*os_error);
-    } else {
-      line = "forrtl: " + text;
-    }
-    line += "\r\n";
-    platform::write_standard_error(line);
-  }
-  fail(error_number, {unit, name});
+void close_streams_without_waiting_once() {
+  if (!start_termination()) return;
+  if (const CloseAllStreams closer = registered_closer_without_waiting.load()) closer();
 }
 
 void end_run(std::uint32_t status) {

@@ -179,4 +179,101 @@ void yield_processor();
 // Ends the process at once with the status. POSIX passes on the low 8 bits.
 [[noreturn]] void exit_process(std::uint32_t status);
 
+// ---------------------------------------------------------------------------
+// Console events, processor exceptions and the stack walk
+//
+// Used only when the process is ending. Whatever here runs after a failure
+// (the exception route, the walk, the descriptions) takes no lock that the
+// interrupted run may hold and allocates no memory through the C library
+// allocator, except where a contract says otherwise.
+
+// The console's control events that end the program. Any other event (log-off,
+// shut-down, terminate requests) keeps the OS default handling.
+enum class ConsoleEvent { control_c, control_break, window_close };
+
+using ConsoleEventHandler = void (*)(ConsoleEvent event);
+
+// Delivers control-C, control-BREAK and the closing of the console to
+// `handler`, on a thread other than the run's, concurrently with the run
+// (which is usually waiting for an answer). The handler is expected to end the
+// process. Must be called once, at start-up, before any other thread exists.
+// Returns false when the OS refused; the events then keep their default.
+bool watch_console_events(ConsoleEventHandler handler);
+
+// Exception codes, in the numbering of the Windows exception records. Every OS
+// reports its processor exceptions in these codes; an OS event that has no
+// counterpart gets a code of its own outside this list.
+namespace exception_code {
+inline constexpr std::uint32_t access_violation = 0xC0000005u;
+inline constexpr std::uint32_t datatype_misalignment = 0x80000002u;
+inline constexpr std::uint32_t breakpoint = 0x80000003u;
+inline constexpr std::uint32_t single_step = 0x80000004u;
+inline constexpr std::uint32_t array_bounds_exceeded = 0xC000008Cu;
+inline constexpr std::uint32_t float_denormal_operand = 0xC000008Du;
+inline constexpr std::uint32_t float_divide_by_zero = 0xC000008Eu;
+inline constexpr std::uint32_t float_inexact_result = 0xC000008Fu;
+inline constexpr std::uint32_t float_invalid_operation = 0xC0000090u;
+inline constexpr std::uint32_t float_overflow = 0xC0000091u;
+inline constexpr std::uint32_t float_stack_check = 0xC0000092u;
+inline constexpr std::uint32_t float_underflow = 0xC0000093u;
+inline constexpr std::uint32_t integer_divide_by_zero = 0xC0000094u;
+inline constexpr std::uint32_t integer_overflow = 0xC0000095u;
+inline constexpr std::uint32_t privileged_instruction = 0xC0000096u;
+inline constexpr std::uint32_t in_page_error = 0xC0000006u;
+inline constexpr std::uint32_t illegal_instruction = 0xC000001Du;
+inline constexpr std::uint32_t noncontinuable_exception = 0xC0000025u;
+inline constexpr std::uint32_t stack_overflow = 0xC00000FDu;
+inline constexpr std::uint32_t invalid_disposition = 0xC0000026u;
+}  // namespace exception_code
+
+// Code addresses of a call chain, innermost first.
+inline constexpr std::size_t kMaxStackFrames = 20;
+struct StackFrames {
+  std::uintptr_t pc[kMaxStackFrames] = {};
+  std::size_t count = 0;
+};
+
+struct ProcessorException {
+  std::uint32_t code = 0;  // see exception_code
+  StackFrames frames;      // the faulting instruction first, then its callers
+};
+
+// Must not return: it reports and ends the process.
+using ProcessorExceptionHandler = void (*)(const ProcessorException& exception);
+
+// Routes the processor exceptions of the calling thread (the run's) to
+// `handler`, which runs on a stack of its own, so that a stack overflow can be
+// reported too. The OS default handling is restored before the handler is
+// called: a second exception while reporting ends the process the default way.
+void catch_processor_exceptions(ProcessorExceptionHandler handler);
+
+// Makes the stack walk ready for use from an exception handler. Cheap: it reads
+// no debug information (that happens at the first description, on failure).
+void prepare_stack_walk();
+
+// The calling function's own code address first, then its callers'. Empty
+// when the OS has no stack-walking service.
+void capture_stack(StackFrames& frames);
+
+// One routine active at a code address, as the program's debug information
+// names it: the routine in the language's own spelling (demangled), the
+// source file as recorded at build time (full path), the line.
+struct CodeLocation {
+  std::string_view routine;  // empty when unknown
+  std::string_view source;   // empty when unknown
+  std::uint32_t line = 0;    // 0 when unknown
+};
+
+// Returns true to stop the visit.
+using CodeLocationVisitor = bool (*)(const CodeLocation& location, void* context);
+
+// Calls `visit` for each routine active at `pc`, the innermost inlined routine
+// first and the routine of the physical frame last; not at all when nothing is
+// known. The views are valid only during the call. May allocate (demangling).
+void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context);
+
+// The path of the executable or library containing `pc`, copied into `out`
+// (cut to `capacity`); returns its length, 0 when unknown.
+std::size_t image_path(std::uintptr_t pc, char* out, std::size_t capacity);
+
 }  // namespace platform

@@ -1,0 +1,167 @@
+// The stack walk on POSIX: frames through the unwinder, names and lines from
+// the executable's debug information, both through libbacktrace.
+//
+// libbacktrace allocates with mmap rather than the C library's allocator and
+// uses no locks in threaded mode, so it can run inside a signal handler. Its
+// state is created at start-up (a few bytes); the debug information is read
+// only at the first description, that is, on failure.
+#include <backtrace.h>
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/posix/stack_walk.h"
+
+namespace platform {
+
+namespace {
+
+backtrace_state* walk_state = nullptr;
+std::atomic<bool> describing{false};
+
+void ignore_error(void*, const char*, int) {}
+
+struct Collector {
+  StackFrames* frames;
+  std::uintptr_t start_at = 0;  // 0: take every frame
+  bool started = true;
+};
+
+int collect(void* data, std::uintptr_t pc) {
+  Collector& collector = *static_cast<Collector*>(data);
+  if (!collector.started) {
+    if (pc != collector.start_at) return 0;
+    collector.started = true;
+  }
+  StackFrames& frames = *collector.frames;
+  // The outermost frame reports an address of 0 (or 0 less one).
+  if (pc == 0 || pc == ~std::uintptr_t{0} || frames.count == kMaxStackFrames) return 1;
+  frames.pc[frames.count++] = pc;
+  return 0;
+}
+
+struct Description {
+  CodeLocationVisitor visit;
+  void* context;
+  bool stopped = false;
+};
+
+int describe(void* data, std::uintptr_t, const char* filename, int lineno, const char* function) {
+  Description& description = *static_cast<Description*>(data);
+  if (function == nullptr && filename == nullptr) return 0;
+  int status = -1;
+  char* demangled =
+      function != nullptr ? abi::__cxa_demangle(function, nullptr, nullptr, &status) : nullptr;
+  CodeLocation location;
+  location.routine = status == 0 ? demangled : (function != nullptr ? function : "");
+  location.source = filename != nullptr ? filename : "";
+  location.line = lineno > 0 ? static_cast<std::uint32_t>(lineno) : 0;
+  description.stopped = description.visit(location, description.context);
+  std::free(demangled);
+  return description.stopped ? 1 : 0;
+}
+
+std::size_t copy_text(const char* text, char* out, std::size_t capacity) {
+  std::size_t length = std::strlen(text);
+  if (length > capacity) length = capacity;
+  std::memcpy(out, text, length);
+  return length;
+}
+
+}  // namespace
+
+}  // namespace platform
+
+// libbacktrace reads the debug information of every library loaded at its
+// first use, which costs far more than the program's own (half a second with
+// the C library's separate debug files installed) and is of no use: the
+// traceback names only the program's own routines. Its one call of
+// dl_iterate_phdr is routed here (the link wraps it) and, while a description
+// is under way, shown the executable alone (the entry without a name), so
+// that it sees no library at all. Any other caller linked into the program
+// (a sanitizer's run-time, say) sees every module as usual.
+extern "C" int __real_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t, void*),
+                                      void* data);
+
+namespace {
+
+struct ExecutableOnly {
+  int (*callback)(dl_phdr_info*, std::size_t, void*);
+  void* data;
+};
+
+int pass_executable(dl_phdr_info* info, std::size_t size, void* data) {
+  const ExecutableOnly& filter = *static_cast<ExecutableOnly*>(data);
+  if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') return 0;
+  return filter.callback(info, size, filter.data);
+}
+
+}  // namespace
+
+extern "C" int __wrap_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t, void*),
+                                      void* data) {
+  if (!platform::describing.load()) return __real_dl_iterate_phdr(callback, data);
+  ExecutableOnly filter{callback, data};
+  return __real_dl_iterate_phdr(pass_executable, &filter);
+}
+
+namespace platform {
+
+void prepare_stack_walk() {
+  if (walk_state == nullptr) walk_state = backtrace_create_state(nullptr, 1, ignore_error, nullptr);
+}
+
+void capture_stack(StackFrames& frames) {
+  frames.count = 0;
+  if (walk_state == nullptr) return;
+  Collector collector{&frames};
+  // Skip this function itself: the walk starts in its caller.
+  backtrace_simple(walk_state, 1, collect, ignore_error, &collector);
+}
+
+void capture_stack_from(std::uintptr_t fault_pc, StackFrames& frames) {
+  frames.count = 0;
+  if (walk_state != nullptr) {
+    // The unwinder passes through the handler and the kernel's signal frame
+    // before it reaches the interrupted routine, whose address it reports
+    // exactly as the context holds it.
+    Collector collector{&frames, fault_pc, false};
+    backtrace_simple(walk_state, 0, collect, ignore_error, &collector);
+  }
+  if (frames.count == 0) {
+    frames.pc[0] = fault_pc;
+    frames.count = 1;
+  }
+}
+
+void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context) {
+  if (walk_state == nullptr) return;
+  Description description{visit, context};
+  describing.store(true);
+  backtrace_pcinfo(walk_state, pc, describe, ignore_error, &description);
+  describing.store(false);
+}
+
+std::size_t image_path(std::uintptr_t pc, char* out, std::size_t capacity) {
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (dladdr1(reinterpret_cast<void*>(pc), &info, reinterpret_cast<void**>(&map),
+              RTLD_DL_LINKMAP) == 0) {
+    return 0;
+  }
+  // The loader knows the main program only by the name it was started with.
+  if (map != nullptr && map->l_name != nullptr && map->l_name[0] == '\0') {
+    const ssize_t length = readlink("/proc/self/exe", out, capacity);
+    if (length > 0) return static_cast<std::size_t>(length);
+  }
+  if (info.dli_fname == nullptr) return 0;
+  return copy_text(info.dli_fname, out, capacity);
+}
+
+}  // namespace platform

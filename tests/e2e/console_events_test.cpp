@@ -1,0 +1,83 @@
+// Control-C, control-\ (control-BREAK) and hang-up (window-CLOSE) at a real
+// pseudo-terminal while the program waits for the group code.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program.h"
+#include "terminal_session.h"
+
+namespace e2e {
+namespace {
+
+struct EventCase {
+  std::string name;
+  std::string typed;      // at the keyboard, or
+  int signal_number = 0;  // sent by another process
+  std::string word;
+  int status;
+};
+
+TEST(ConsoleEvents, EndTheRunWithTheirMessageAndStatus) {
+  if (!runs_natively()) GTEST_SKIP() << "terminal signals are a POSIX matter";
+  const EventCase cases[] = {
+      {"control-C", "\x03", 0, "control-C", 0},
+      {"control-backslash", "\x1c", 0, "control-BREAK", 1},
+      {"hang-up", "", SIGHUP, "window-CLOSE", 2},
+  };
+  for (const EventCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TerminalSession session({.directory = dir.path()});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+    if (c.signal_number != 0) {
+      session.send_signal(c.signal_number);
+    } else {
+      session.type(c.typed);
+    }
+    const RunResult run = session.finish();
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+    EXPECT_EQ(run.status, c.status);
+    // The message follows the prompt on its line; no traceback.
+    EXPECT_EQ(run.out,
+              " Grupa: forrtl: error (200): program aborting due to " + c.word + " event\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+TEST(ConsoleEvents, ArriveWhileTheSecondAnswerIsAwaited) {
+  if (!runs_natively()) GTEST_SKIP() << "terminal signals are a POSIX matter";
+  TempDir dir;
+  TerminalSession session({.directory = dir.path()});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+  session.type("X1\n");
+  ASSERT_TRUE(session.wait_for_output(" Numar de studenti in grupa: "));
+  session.type("\x03");
+  const RunResult run = session.finish();
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            " Grupa:  Numar de studenti in grupa: "
+            "forrtl: error (200): program aborting due to control-C event\r\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(ConsoleEvents, TerminateRequestKeepsItsDefault) {
+  if (!runs_natively()) GTEST_SKIP() << "signals are a POSIX matter";
+  TempDir dir;
+  TerminalSession session({.directory = dir.path()});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+  session.send_signal(SIGTERM);
+  const RunResult run = session.finish();
+  EXPECT_FALSE(run.exited);
+  EXPECT_EQ(run.signal, SIGTERM);
+  EXPECT_EQ(run.out, " Grupa: ");
+}
+
+}  // namespace
+}  // namespace e2e

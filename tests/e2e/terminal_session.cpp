@@ -1,0 +1,164 @@
+#include "terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+// A terminal in canonical mode with its usual control characters and signal
+// keys, without echo and without output processing.
+termios quiet_terminal() {
+  termios settings{};
+  settings.c_iflag = ICRNL;
+  settings.c_oflag = 0;
+  settings.c_cflag = CS8 | CREAD | CLOCAL;
+  settings.c_lflag = ISIG | ICANON;
+  settings.c_cc[VINTR] = 0x03;
+  settings.c_cc[VQUIT] = 0x1C;
+  settings.c_cc[VERASE] = 0x7F;
+  settings.c_cc[VKILL] = 0x15;
+  settings.c_cc[VEOF] = 0x04;
+  settings.c_cc[VSUSP] = 0x1A;
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  cfsetispeed(&settings, B38400);
+  cfsetospeed(&settings, B38400);
+  return settings;
+}
+
+std::vector<std::string> session_environment(const SessionOptions& options) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    bool dropped = false;
+    for (const auto& removed : options.unset) dropped |= (name == removed);
+    for (const auto& added : options.environment) dropped |= (name == added.first);
+    if (!dropped) result.push_back(text);
+  }
+  for (const auto& [name, value] : options.environment) result.push_back(name + "=" + value);
+  return result;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(const SessionOptions& options) {
+  std::vector<std::string> arguments;
+  if (!runs_natively()) arguments.push_back(std::getenv("EXAMDRAW_LAUNCHER"));
+  arguments.push_back(program_path());
+  const std::vector<std::string> environment = session_environment(options);
+  std::vector<char*> argv, envp;
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  termios settings = quiet_terminal();
+  winsize size{24, 80, 0, 0};
+  const pid_t child = forkpty(&master_, nullptr, &settings, &size);
+  if (child < 0) return;
+  if (child == 0) {
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
+    // No core files from the runs that end by a signal on purpose.
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (options.file_size_limit) {
+      rlimit limit{*options.file_size_limit, *options.file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
+    }
+    // The test process may have blocked or ignored what the program must see.
+    for (const int s : {SIGINT, SIGQUIT, SIGHUP, SIGSEGV, SIGPIPE}) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  child_ = child;
+}
+
+TerminalSession::~TerminalSession() {
+  if (child_ > 0) {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+void TerminalSession::read_available(int timeout_milliseconds) {
+  pollfd watched{master_, POLLIN, 0};
+  if (poll(&watched, 1, timeout_milliseconds) <= 0) return;
+  char buffer[4096];
+  const ssize_t count = read(master_, buffer, sizeof buffer);
+  if (count > 0) {
+    output_.append(buffer, static_cast<std::size_t>(count));
+  } else if (count == 0 || errno != EINTR) {
+    // EIO: every descriptor of the terminal's other side is closed.
+    closed_ = true;
+  }
+}
+
+bool TerminalSession::wait_for_output(const std::string& text, int timeout_seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  while (output_.find(text) == std::string::npos) {
+    if (closed_ || std::chrono::steady_clock::now() > deadline) return false;
+    read_available(100);
+  }
+  return true;
+}
+
+void TerminalSession::type(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t count = write(master_, bytes.data() + sent, bytes.size() - sent);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    sent += static_cast<std::size_t>(count);
+  }
+}
+
+void TerminalSession::send_signal(int signal_number) {
+  kill(child_, signal_number);
+}
+
+RunResult TerminalSession::finish(int timeout_seconds) {
+  RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  int status = 0;
+  for (;;) {
+    if (!closed_) read_available(100);
+    const pid_t reaped = waitpid(child_, &status, WNOHANG);
+    if (reaped == child_) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child_, SIGKILL);
+      waitpid(child_, &status, 0);
+      break;
+    }
+    if (closed_) usleep(10000);
+  }
+  child_ = -1;
+  // What the program wrote just before it ended.
+  for (int round = 0; round < 100 && !closed_; ++round) read_available(10);
+  result.exited = WIFEXITED(status);
+  result.status = result.exited ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.out = output_;
+  return result;
+}
+
+}  // namespace e2e

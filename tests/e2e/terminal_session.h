@@ -1,0 +1,64 @@
+// The built program at a pseudo-terminal, driven while it runs: wait for a
+// prompt, type at the keyboard (control characters included), send a signal,
+// then collect everything up to its end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program.h"
+
+namespace e2e {
+
+struct SessionOptions {
+  std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
+  std::vector<std::string> unset;                                // removed
+  std::filesystem::path directory;                               // working directory
+  // Largest file the program may write, in bytes (writes past it fail with
+  // EFBIG instead of raising SIGXFSZ).
+  std::optional<std::uint64_t> file_size_limit;
+};
+
+// Standard input, output and error are the terminal. The line discipline
+// turns control-C, control-\ into SIGINT and SIGQUIT as on any terminal; it
+// echoes nothing and passes output bytes through unchanged, so that `output`
+// holds exactly what the program wrote.
+class TerminalSession {
+ public:
+  explicit TerminalSession(const SessionOptions& options);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  bool started() const { return child_ > 0; }
+
+  // Reads the terminal until `text` has appeared in the output or the time
+  // is up; true when it appeared.
+  bool wait_for_output(const std::string& text, int timeout_seconds = 30);
+
+  // Bytes typed at the keyboard.
+  void type(const std::string& bytes);
+
+  // A signal sent to the program by another process.
+  void send_signal(int signal_number);
+
+  // Reads until the program has ended, then reaps it. `out` holds every byte
+  // the program wrote to the terminal, `err` stays empty.
+  RunResult finish(int timeout_seconds = 30);
+
+ private:
+  void read_available(int timeout_milliseconds);
+
+  pid_t child_ = -1;
+  int master_ = -1;
+  std::string output_;
+  bool closed_ = false;
+};
+
+}  // namespace e2e
