@@ -1,0 +1,98 @@
+# The end-to-end tests a second time, against the Windows executable run
+# under wine64. The 64-bit Windows program is cross-built inside this build
+# tree (windows-x86_64/examdraw.exe) with the mingw-w64 toolchain file, a
+# private wine prefix is prepared beside it (windows-x86_64/wineprefix), and
+# every e2e test is registered again as "wine64.<Suite>.<Test>". Tests that
+# need a POSIX-only feature skip themselves (e2e::runs_natively()).
+#
+# Included from tests/CMakeLists.txt after examdraw_e2e_tests is defined.
+
+option(EXAMDRAW_WINDOWS_TESTS "Run the end-to-end tests against the Windows build under wine64" ON)
+
+set(_examdraw_windows_skip_note "skipped: wine or mingw missing")
+
+if(NOT EXAMDRAW_WINDOWS_TESTS OR CMAKE_CROSSCOMPILING OR WIN32)
+  return()
+endif()
+
+find_program(EXAMDRAW_MINGW64_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+find_program(EXAMDRAW_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(EXAMDRAW_WINE64 NAMES wine64)
+find_program(EXAMDRAW_WINESERVER NAMES wineserver wineserver64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(EXAMDRAW_WINESERVER NAMES wineserver)
+
+if(NOT EXAMDRAW_MINGW64_CXX OR NOT EXAMDRAW_WINE64 OR NOT EXAMDRAW_WINESERVER)
+  message(STATUS "Windows end-to-end tests: ${_examdraw_windows_skip_note} "
+                 "(x86_64-w64-mingw32-g++: ${EXAMDRAW_MINGW64_CXX}, wine64: ${EXAMDRAW_WINE64})")
+  # A test that shows up as skipped in every ctest summary.
+  add_test(NAME wine64.WindowsBuild.Skipped
+           COMMAND ${CMAKE_COMMAND} -E echo "${_examdraw_windows_skip_note}")
+  set_tests_properties(wine64.WindowsBuild.Skipped PROPERTIES
+                       SKIP_REGULAR_EXPRESSION "${_examdraw_windows_skip_note}")
+  return()
+endif()
+
+message(STATUS "Windows end-to-end tests: ${EXAMDRAW_MINGW64_CXX} and ${EXAMDRAW_WINE64}")
+
+include(ExternalProject)
+# Only the program: the Windows packaging texts are not needed for the tests.
+# Under make, $(MAKE) shares the outer build's job slots.
+if(CMAKE_GENERATOR MATCHES "Make")
+  set(_examdraw_windows_build_command "$(MAKE)" examdraw)
+else()
+  set(_examdraw_windows_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw)
+endif()
+set(_examdraw_windows_dir ${CMAKE_BINARY_DIR}/windows-x86_64)
+set(_examdraw_windows_exe ${_examdraw_windows_dir}/examdraw.exe)
+set(_examdraw_wine_prefix ${_examdraw_windows_dir}/wineprefix)
+
+ExternalProject_Add(examdraw_windows
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${_examdraw_windows_dir}
+  PREFIX ${_examdraw_windows_dir}/external
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-x86_64.cmake
+    -DCMAKE_BUILD_TYPE=Release
+    -DEXAMDRAW_BUILD_TESTS=OFF
+    -DEXAMDRAW_BUILD_BENCHMARKS=OFF
+    -DEXAMDRAW_WARNINGS_AS_ERRORS=${EXAMDRAW_WARNINGS_AS_ERRORS}
+  BUILD_COMMAND ${_examdraw_windows_build_command}
+  INSTALL_COMMAND ""
+  # The nested build is incremental; always asking it keeps the .exe in step
+  # with the sources.
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${_examdraw_windows_exe})
+
+# The wine session around the tests: started before the first, stopped
+# after the last (see wine_session.cmake).
+set(_examdraw_wine_session
+    ${CMAKE_COMMAND} -DWINE64=${EXAMDRAW_WINE64} -DWINESERVER=${EXAMDRAW_WINESERVER}
+    -DPREFIX=${_examdraw_wine_prefix})
+add_test(NAME wine64.Session.Start
+         COMMAND ${_examdraw_wine_session} -DACTION=start -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
+add_test(NAME wine64.Session.Stop
+         COMMAND ${_examdraw_wine_session} -DACTION=stop -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
+set_tests_properties(wine64.Session.Start PROPERTIES FIXTURES_SETUP examdraw_wine LABELS windows)
+set_tests_properties(wine64.Session.Stop PROPERTIES FIXTURES_CLEANUP examdraw_wine LABELS windows)
+
+gtest_discover_tests(examdraw_e2e_tests
+  TEST_PREFIX "wine64."
+  TEST_LIST examdraw_wine64_tests
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS "windows")
+
+# gtest_discover_tests cannot pass a property value that is a list, so the
+# environment is set by a script that ctest reads after the discovered tests.
+set(_examdraw_wine_environment
+    "EXAMDRAW_UNDER_TEST=${_examdraw_windows_exe}"
+    "EXAMDRAW_LAUNCHER=${EXAMDRAW_WINE64}"
+    "WINEPREFIX=${_examdraw_wine_prefix}"
+    "WINEDEBUG=-all")
+set(_examdraw_wine_properties ${CMAKE_CURRENT_BINARY_DIR}/wine64_test_environment.cmake)
+file(WRITE ${_examdraw_wine_properties}
+  "if(examdraw_wine64_tests)\n"
+  "  set_tests_properties(\${examdraw_wine64_tests} PROPERTIES\n"
+  "    FIXTURES_REQUIRED examdraw_wine\n"
+  "    ENVIRONMENT \"${_examdraw_wine_environment}\")\n"
+  "endif()\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_examdraw_wine_properties})

@@ -1,0 +1,165 @@
+// Files and handles on Windows. A Handle is a HANDLE.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+HANDLE os_handle(Handle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+Handle portable_handle(HANDLE handle) {
+  return reinterpret_cast<Handle>(handle);
+}
+
+std::uint32_t last_error() {
+  return static_cast<std::uint32_t>(GetLastError());
+}
+
+// The largest run handed to one WriteFile or ReadFile call; longer runs go in
+// successive calls, each continuing where the previous one stopped.
+constexpr std::size_t kLargestTransfer = 262144;
+
+bool is_standard_input(HANDLE handle) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  return input != nullptr && input != INVALID_HANDLE_VALUE && input == handle;
+}
+
+}  // namespace
+
+OpenResult open_file(const std::string& name, Access access, Disposition disposition) {
+  const DWORD wanted = access == Access::read_write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  const DWORD how = disposition == Disposition::open_or_create ? OPEN_ALWAYS : OPEN_EXISTING;
+  // Others may read the file while it is open, but neither write nor delete it.
+  const HANDLE handle = CreateFileA(name.c_str(), wanted, FILE_SHARE_READ, nullptr, how,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {kNoHandle, last_error()};
+  return {portable_handle(handle), 0};
+}
+
+std::string null_device_name() {
+  return "NUL";
+}
+
+std::string absolute_path(const std::string& name) {
+  constexpr DWORD kBufferSize = 257;
+  if (name.empty()) return {};
+  char buffer[kBufferSize];
+  const DWORD length = GetFullPathNameA(name.c_str(), kBufferSize, buffer, nullptr);
+  // A result that does not fit comes back as the size it would need.
+  if (length == 0 || length >= kBufferSize) return {};
+  return std::string(buffer, length);
+}
+
+HandleType handle_type(Handle handle) {
+  switch (GetFileType(os_handle(handle))) {
+    case FILE_TYPE_DISK:
+      return HandleType::disk;
+    case FILE_TYPE_CHAR:
+      return HandleType::character;
+    case FILE_TYPE_PIPE:
+      return HandleType::pipe;
+    default:
+      return HandleType::unknown;
+  }
+}
+
+WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size) {
+  WriteResult result;
+  while (result.written < size) {
+    const DWORD wanted = static_cast<DWORD>(std::min(size - result.written, kLargestTransfer));
+    DWORD taken = 0;
+    if (!WriteFile(os_handle(handle), bytes + result.written, wanted, &taken, nullptr)) {
+      result.error = last_error();
+      return result;
+    }
+    if (taken == 0) {
+      result.error = ERROR_WRITE_FAULT;
+      return result;
+    }
+    result.written += taken;
+  }
+  return result;
+}
+
+std::uint32_t truncate_at_position(Handle handle) {
+  if (!SetEndOfFile(os_handle(handle))) return last_error();
+  return 0;
+}
+
+std::uint32_t take_back_bytes(Handle handle, std::size_t count) {
+  // After a write the position is right after the bytes it took.
+  const HANDLE file = os_handle(handle);
+  LARGE_INTEGER none{};
+  LARGE_INTEGER position{};
+  LARGE_INTEGER size{};
+  if (!SetFilePointerEx(file, none, &position, FILE_CURRENT)) return last_error();
+  if (!GetFileSizeEx(file, &size)) return last_error();
+  LARGE_INTEGER begin{};
+  begin.QuadPart = position.QuadPart - static_cast<LONGLONG>(count);
+  if (size.QuadPart != position.QuadPart || begin.QuadPart < 0) return 0;
+  if (!SetFilePointerEx(file, begin, nullptr, FILE_BEGIN)) return last_error();
+  if (!SetEndOfFile(file)) return last_error();
+  return 0;
+}
+
+std::uint32_t move_position(Handle handle, std::int64_t offset) {
+  LARGE_INTEGER distance{};
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(os_handle(handle), distance, nullptr, FILE_CURRENT)) return last_error();
+  return 0;
+}
+
+bool is_seekable(Handle handle) {
+  if (handle_type(handle) != HandleType::disk) return false;
+  LARGE_INTEGER none{};
+  LARGE_INTEGER position{};
+  return SetFilePointerEx(os_handle(handle), none, &position, FILE_CURRENT) != 0;
+}
+
+ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
+  const DWORD wanted = static_cast<DWORD>(std::min(capacity, kLargestTransfer));
+  DWORD count = 0;
+  if (ReadFile(os_handle(handle), buffer, wanted, &count, nullptr)) {
+    if (count == 0) return {ReadResult::Outcome::end_of_data, 0, 0};
+    return {ReadResult::Outcome::data, count, 0};
+  }
+  const DWORD error = GetLastError();
+  switch (error) {
+    case ERROR_HANDLE_EOF:
+      return {ReadResult::Outcome::end_of_data, 0, 0};
+    case ERROR_BROKEN_PIPE:
+      // The writer of the pipe feeding standard input has gone: end of data.
+      if (is_standard_input(os_handle(handle))) return {ReadResult::Outcome::end_of_data, 0, 0};
+      break;
+    case ERROR_OPERATION_ABORTED:
+      // What a console control event does to a pending console read.
+      return {ReadResult::Outcome::aborted, 0, error};
+    default:
+      break;
+  }
+  return {ReadResult::Outcome::failed, 0, error};
+}
+
+std::uint32_t close_handle(Handle handle) {
+  if (!CloseHandle(os_handle(handle))) return last_error();
+  return 0;
+}
+
+bool append_to_file(const std::string& name, std::string_view bytes) {
+  // Append-only access puts every write at the end, also against other
+  // processes appending to the same log.
+  const HANDLE handle =
+      CreateFileA(name.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool complete = write_bytes(portable_handle(handle), bytes.data(), bytes.size()).error == 0;
+  return CloseHandle(handle) && complete;
+}
+
+}  // namespace platform
