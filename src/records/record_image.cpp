@@ -1,6 +1,7 @@
 #include "records/record_image.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace records {
 
@@ -15,14 +16,17 @@ void RecordImage::put(std::string_view characters) {
   const std::size_t end = first + characters.size();
   if (bytes_.size() < end) bytes_.resize(end, ' ');
   // Columns passed over by skips and tabs since the last field are blanks.
-  if (first > length_) std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(length_),
-                                 bytes_.begin() + static_cast<std::ptrdiff_t>(first), ' ');
+  if (first > length_)
+    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(length_),
+              bytes_.begin() + static_cast<std::ptrdiff_t>(first), ' ');
   characters.copy(bytes_.data() + first, characters.size());
   column_ = end + 1;
   length_ = std::max(length_, end);
 }
 
-void RecordImage::move_column_to(std::size_t column) { column_ = std::max<std::size_t>(column, 1); }
+void RecordImage::move_column_to(std::size_t column) {
+  column_ = std::max<std::size_t>(column, 1);
+}
 
 void RecordImage::emit_to(RecordSink& sink) {
   std::size_t size = length_;
@@ -35,24 +39,73 @@ void RecordImage::emit_to(RecordSink& sink) {
   start();
 }
 
+namespace {
+
+// "00" to "99": two digits per division halves the divisions of a field.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of `magnitude` leftwards from `end`, without leading
+// zeros (0 gives "0"), and returns where they begin.
+template <typename Unsigned>
+char* put_digits_before(Unsigned magnitude, char* end) {
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const auto pair = static_cast<std::size_t>(magnitude) * 2;
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+  } else {
+    *--end = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
+// Blanks the whole field first. The fields of this program are 12 columns
+// wide, which two overlapping 8-byte stores cover without a call.
+void blank_field(char* out, int width) {
+  constexpr char kBlanks[] = "        ";
+  if (width >= 8 && width <= 16) {
+    std::memcpy(out, kBlanks, 8);
+    std::memcpy(out + width - 8, kBlanks, 8);
+  } else {
+    std::fill(out, out + width, ' ');
+  }
+}
+
+// Sign and digits of a value whose magnitude fits 32 bits take at most 11
+// columns, so a field that wide needs no fitting check.
+constexpr int kWidestNarrowInteger = 11;
+
+}  // namespace
+
 void render_integer(std::int64_t value, int width, int min_digits, char* out) {
-  char digits[24];
-  int count = 0;
   // Work on the magnitude as unsigned so the most negative value is exact.
-  std::uint64_t magnitude =
+  const std::uint64_t magnitude =
       value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  if (magnitude <= 0xFFFFFFFFu && width >= kWidestNarrowInteger && min_digits <= 1) {
+    blank_field(out, width);
+    char* cursor = put_digits_before(static_cast<std::uint32_t>(magnitude), out + width);
+    if (value < 0) cursor[-1] = '-';
+    return;
+  }
+  char digits[24];
+  char* const digits_end = digits + sizeof digits;
+  const char* const first = put_digits_before(magnitude, digits_end);
+  const int count = static_cast<int>(digits_end - first);
   const int digit_count = std::max(count, min_digits);
   const int needed = digit_count + (value < 0 ? 1 : 0);
   if (needed > width) {
     std::fill(out, out + width, '*');
     return;
   }
-  char* cursor = out + width;
-  for (int i = 0; i < count; ++i) *--cursor = digits[i];
+  char* cursor = std::copy_backward(first, static_cast<const char*>(digits_end), out + width);
   for (int i = count; i < digit_count; ++i) *--cursor = '0';
   if (value < 0) *--cursor = '-';
   std::fill(out, cursor, ' ');
@@ -98,8 +151,7 @@ void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, Rec
   image.emit_to(sink);
 }
 
-void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values,
-                       RecordSink& sink) {
+void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values, RecordSink& sink) {
   image.start();
   for (const std::int32_t value : values) {
     const std::size_t used = image.column() - 1;

@@ -2,9 +2,36 @@
 
 #include <memory>
 #include <new>
-#include <vector>
 
 namespace run {
+
+namespace {
+
+// One flag per value 0..n, 64 to a word: the draw tests a random value per
+// candidate, so the flags should be as few cache lines as possible, and a
+// plain word array keeps the test to a load, a shift and an and.
+class ValueFlags {
+ public:
+  bool allocate(std::int32_t n) {
+    const std::size_t words = static_cast<std::size_t>(n) / 64 + 1;
+    words_.reset(new (std::nothrow) std::uint64_t[words]());
+    return words_ != nullptr;
+  }
+  // Sets the flag of k; false if it was set already.
+  bool take(std::int32_t k) {
+    const auto value = static_cast<std::uint32_t>(k);
+    std::uint64_t& word = words_[value / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (value % 64);
+    if ((word & bit) != 0) return false;
+    word |= bit;
+    return true;
+  }
+
+ private:
+  std::unique_ptr<std::uint64_t[]> words_;
+};
+
+}  // namespace
 
 std::int32_t candidate_for(std::int32_t n, double u) {
   // Both operations must round to binary64. Every build computes doubles with
@@ -17,19 +44,14 @@ std::int32_t candidate_for(std::int32_t n, double u) {
 
 bool assign_problems(std::span<std::int32_t> table, std::int32_t n, UniformSource& source) {
   if (n <= 0) return true;
-  // taken[k] answers "does the table hold k?" for k in 0..n. Slot 0 stands for
-  // the still-empty entries, which always hold 0 while the draw runs.
-  std::vector<bool> taken;
-  try {
-    taken.assign(static_cast<std::size_t>(n) + 1, false);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  taken[0] = true;
+  // The flag of k answers "does the table hold k?" for k in 0..n. Flag 0
+  // stands for the still-empty entries, which always hold 0 while the draw runs.
+  ValueFlags taken;
+  if (!taken.allocate(n)) return false;
+  taken.take(0);
   for (std::int32_t filled = 0; filled < n;) {
     const std::int32_t k = candidate_for(n, source.next());
-    if (taken[static_cast<std::size_t>(k)]) continue;
-    taken[static_cast<std::size_t>(k)] = true;
+    if (!taken.take(k)) continue;
     table[static_cast<std::size_t>(filled)] = k;
     ++filled;
   }
