@@ -68,8 +68,19 @@ TEST(ReaderErrors, DiagnosticNamesTheReplacementFile) {
       run_program({.environment = {{"FOR_READ", "answers.txt"}}, .directory = dir.path()});
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 59);
-  const std::string file = (std::filesystem::canonical(dir.path()) / "answers.txt").string();
-  EXPECT_TRUE(starts_with(run.err, severe_line(59, kSyntax, file))) << run.err;
+  if (runs_natively()) {
+    const std::string file = (std::filesystem::canonical(dir.path()) / "answers.txt").string();
+    EXPECT_TRUE(starts_with(run.err, severe_line(59, kSyntax, file))) << run.err;
+  } else {
+    // Under a launcher the absolute name is spelled the target system's way.
+    const std::string line = run.err.substr(0, run.err.find("\r\n") + 2);
+    const std::string head = "forrtl: severe (59): " + kSyntax + ", unit -4, file ";
+    const std::string tail = "answers.txt\r\n";
+    EXPECT_TRUE(starts_with(line, head)) << run.err;
+    EXPECT_TRUE(line.size() > head.size() + tail.size() &&
+                line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+        << run.err;
+  }
 }
 
 TEST(ReaderErrors, ReadFailureFollowsTheSystemsOwnText) {
