@@ -19,7 +19,7 @@ void RecordImage::put(std::string_view characters) {
   if (first > length_)
     std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(length_),
               bytes_.begin() + static_cast<std::ptrdiff_t>(first), ' ');
-  characters.copy(bytes_.data() + first, characters.size());
+  if (!characters.empty()) std::memcpy(bytes_.data() + first, characters.data(), characters.size());
   column_ = end + 1;
   length_ = std::max(length_, end);
 }
@@ -152,13 +152,20 @@ void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, Rec
 }
 
 void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values, RecordSink& sink) {
+  // The fields of one record are rendered side by side and placed in one
+  // piece: a table row is one copy into the image, not one per field.
+  constexpr std::size_t kWidth = kFreeFormIntegerWidth;
+  constexpr std::size_t kFieldsPerRecord = kFreeFormLineWidth / kWidth;
+  char fields[kFieldsPerRecord * kWidth];
   image.start();
-  for (const std::int32_t value : values) {
-    const std::size_t used = image.column() - 1;
-    if (used + kFreeFormIntegerWidth > kFreeFormLineWidth) image.emit_to(sink);
-    char field[kFreeFormIntegerWidth];
-    render_integer(value, kFreeFormIntegerWidth, 1, field);
-    image.put(std::string_view(field, kFreeFormIntegerWidth));
+  for (std::size_t at = 0; at < values.size();) {
+    const std::size_t count = std::min(kFieldsPerRecord, values.size() - at);
+    for (std::size_t i = 0; i < count; ++i) {
+      render_integer(values[at + i], kFreeFormIntegerWidth, 1, fields + i * kWidth);
+    }
+    image.put(std::string_view(fields, count * kWidth));
+    at += count;
+    if (at < values.size()) image.emit_to(sink);
   }
   if (image.length() == 0) image.put(" ");
   image.emit_to(sink);
