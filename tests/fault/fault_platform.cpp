@@ -1,0 +1,68 @@
+// The platform functions that can be made to fail, standing in front of the
+// real POSIX ones (compiled as real_*, see CMakeLists.txt). Every other
+// function of platform.h is the real one, unchanged.
+#include "fault_plan.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+OpenResult real_open_file(const std::string& name, Access access, Disposition disposition);
+WriteResult real_write_bytes(Handle handle, const char* bytes, std::size_t size);
+std::uint32_t real_truncate_at_position(Handle handle);
+std::uint32_t real_move_position(Handle handle, std::int64_t offset);
+ReadResult real_read_bytes(Handle handle, char* buffer, std::size_t capacity);
+std::uint32_t real_close_handle(Handle handle);
+void real_start_process();
+[[noreturn]] void real_exit_process(std::uint32_t status);
+
+OpenResult open_file(const std::string& name, Access access, Disposition disposition) {
+  const std::uint32_t injected = fault::count_call(fault::Kind::open, kNoHandle);
+  const OpenResult result =
+      injected != 0 ? OpenResult{kNoHandle, injected} : real_open_file(name, access, disposition);
+  fault::note_open(result.handle, name.c_str());
+  return result;
+}
+
+WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size) {
+  const std::uint32_t injected = fault::count_call(fault::Kind::write, handle);
+  fault::note_size(size);
+  // A refused write takes nothing: the OS reports the failure before any byte.
+  if (injected != 0) return {injected, 0};
+  return real_write_bytes(handle, bytes, size);
+}
+
+std::uint32_t truncate_at_position(Handle handle) {
+  const std::uint32_t injected = fault::count_call(fault::Kind::truncate, handle);
+  return injected != 0 ? injected : real_truncate_at_position(handle);
+}
+
+std::uint32_t move_position(Handle handle, std::int64_t offset) {
+  const std::uint32_t injected = fault::count_call(fault::Kind::seek, handle);
+  return injected != 0 ? injected : real_move_position(handle, offset);
+}
+
+ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
+  const std::uint32_t injected = fault::count_call(fault::Kind::read, handle);
+  if (injected != 0) return {ReadResult::Outcome::failed, 0, injected};
+  return real_read_bytes(handle, buffer, capacity);
+}
+
+std::uint32_t close_handle(Handle handle) {
+  const std::uint32_t injected = fault::count_call(fault::Kind::close, handle);
+  if (injected == 0) return real_close_handle(handle);
+  // Like a close that reports an I/O error: the descriptor is gone all the same.
+  real_close_handle(handle);
+  return injected;
+}
+
+void start_process() {
+  real_start_process();
+  fault::arm();
+}
+
+void exit_process(std::uint32_t status) {
+  fault::write_trace();
+  real_exit_process(status);
+}
+
+}  // namespace platform

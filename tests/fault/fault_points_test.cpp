@@ -1,0 +1,453 @@
+// Every open, write, truncation, close, seek, read and allocation of a normal
+// run, made to fail one at a time (examdraw_faulty, see fault_plan.h). Each
+// such run must end with the diagnostic and exit status of its failure, never
+// with a signal or a hang, and the result file must hold exactly the records
+// delivered before the failure.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program.h"
+#include "result_records.h"
+
+namespace fault_test {
+namespace {
+
+using e2e::RunOptions;
+using e2e::RunResult;
+using e2e::TempDir;
+
+constexpr int kStudents = 3;
+const std::string kGroup = "X1    ";
+const std::string kAnswers = "X1\n3\n";
+constexpr std::size_t kAllRecords = 2 * kStudents + 5;
+
+// How the program's streams are connected. Each way calls the OS differently:
+// a pipe is read byte by byte, a disk file in blocks with the surplus given
+// back by a seek at the end, and replacement files are opened and closed by
+// the program itself.
+struct Scenario {
+  const char* name;
+  bool input_from_file;   // standard input is a disk file with a line to spare
+  bool replaced_streams;  // FOR_PRINT and FOR_READ name files
+};
+
+const Scenario kScenarios[] = {
+    {"pipes", false, false},
+    {"input file", true, false},
+    {"replaced streams", false, true},
+};
+
+struct Call {
+  std::string kind;
+  long ordinal = 0;
+  long handle = -1;
+  std::string detail;  // the name of an open, the size of a write
+};
+
+struct Trace {
+  std::vector<Call> calls;
+  long allocations = 0;
+  std::string injected;  // "<kind> <ordinal>", empty when nothing was injected
+};
+
+Trace read_trace(const std::filesystem::path& path) {
+  Trace trace;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Call call;
+    fields >> call.kind;
+    if (call.kind == "alloc") {
+      fields >> trace.allocations;
+    } else if (call.kind == "injected") {
+      trace.injected = line.substr(std::strlen("injected "));
+    } else {
+      fields >> call.ordinal >> call.handle;
+      fields.get();
+      std::getline(fields, call.detail);
+      trace.calls.push_back(call);
+    }
+  }
+  return trace;
+}
+
+// One run of examdraw_faulty. All runs of a scenario share one directory,
+// emptied before each, so that every run resolves the same names.
+struct FaultRun {
+  std::filesystem::path dir;
+  RunResult result;
+  Trace trace;
+  std::string file;  // the result file, empty when it does not exist
+  bool file_exists = false;
+};
+
+std::filesystem::path input_path(const std::filesystem::path& dir) {
+  return dir / "answers.txt";
+}
+std::filesystem::path console_path(const std::filesystem::path& dir) {
+  return dir / "console.txt";
+}
+
+FaultRun run_faulty(const Scenario& scenario, const std::filesystem::path& dir,
+                    const std::string& fault) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::filesystem::remove(entry.path());
+  }
+  FaultRun run;
+  run.dir = dir;
+  e2e::write_file(input_path(run.dir), kAnswers + "spare line\n");
+  RunOptions options;
+  options.directory = run.dir;
+  options.timeout_seconds = 30;
+  options.unset = {"FOR_PRINT",
+                   "FOR_READ",
+                   "FORT0",
+                   "FOR_DIAGNOSTIC_LOG_FILE",
+                   "FOR_DISABLE_DIAGNOSTIC_DISPLAY",
+                   "FOR_IGNORE_EXCEPTIONS",
+                   "EXAMDRAW_FAULT"};
+  options.environment = {{"EXAMDRAW_FAULT_TRACE", (run.dir / "trace.txt").string()}};
+  if (!fault.empty()) options.environment.push_back({"EXAMDRAW_FAULT", fault});
+  if (scenario.replaced_streams) {
+    options.environment.push_back({"FOR_PRINT", console_path(run.dir).string()});
+    options.environment.push_back({"FOR_READ", input_path(run.dir).string()});
+  } else if (scenario.input_from_file) {
+    options.input_file = input_path(run.dir);
+  } else {
+    options.input = kAnswers;
+  }
+  run.result = e2e::run_program(options);
+  run.trace = read_trace(run.dir / "trace.txt");
+  const std::filesystem::path file = run.dir / e2e::result_file_name("X1");
+  run.file_exists = std::filesystem::exists(file);
+  if (run.file_exists) run.file = e2e::read_file(file);
+  return run;
+}
+
+// The stream a handle of the normal run belongs to: its unit and name.
+struct StreamOf {
+  int unit = 0;
+  std::string name;
+};
+
+class NormalRun {
+ public:
+  NormalRun(const Scenario& scenario, const std::filesystem::path& dir)
+      : scenario_(scenario), run_(run_faulty(scenario, dir, "")) {
+    for (const Call& call : run_.trace.calls) {
+      if (call.kind == "open" && call.handle >= 0) opened_[call.handle] = call.detail;
+    }
+  }
+
+  const FaultRun& run() const { return run_; }
+  const Scenario& scenario() const { return scenario_; }
+
+  long count(const std::string& kind) const {
+    long n = 0;
+    for (const Call& call : run_.trace.calls) n += call.kind == kind;
+    return n;
+  }
+
+  // Where the Nth call of the kind happened in the run, as an index of calls.
+  std::size_t position(const std::string& kind, long ordinal) const {
+    for (std::size_t i = 0; i < run_.trace.calls.size(); ++i) {
+      const Call& call = run_.trace.calls[i];
+      if (call.kind == kind && call.ordinal == ordinal) return i;
+    }
+    return run_.trace.calls.size();
+  }
+
+  const Call& call(const std::string& kind, long ordinal) const {
+    return run_.trace.calls.at(position(kind, ordinal));
+  }
+
+  StreamOf stream_of(long handle, const std::string& open_name = "") const {
+    const auto found = opened_.find(handle);
+    const std::string name = !open_name.empty()       ? open_name
+                             : found != opened_.end() ? found->second
+                             : handle == 0            ? "CONIN$"
+                                                      : "CONOUT$";
+    if (handle == 0 || name.ends_with("answers.txt")) return {-4, name};
+    if (handle == 1 || name.ends_with("console.txt")) return {-1, name};
+    return {1, name};
+  }
+
+  // Records the run had delivered to the result file before the given call.
+  std::size_t records_before(std::size_t position) const {
+    std::size_t records = 0;
+    for (std::size_t i = 0; i < position && i < run_.trace.calls.size(); ++i) {
+      const Call& call = run_.trace.calls[i];
+      records += call.kind == "write" && stream_of(call.handle).unit == 1;
+    }
+    return records;
+  }
+
+  // Whether the result file had been opened before the given call.
+  bool file_opened_before(std::size_t position) const {
+    for (std::size_t i = 0; i < position && i < run_.trace.calls.size(); ++i) {
+      const Call& call = run_.trace.calls[i];
+      if (call.kind == "open" && stream_of(call.handle, call.detail).unit == 1) return true;
+    }
+    return false;
+  }
+
+ private:
+  Scenario scenario_;
+  FaultRun run_;
+  std::map<long, std::string> opened_;
+};
+
+std::string os_line(int code) {
+  return "forrtl: " + std::string(std::strerror(code)) + "\r\n";
+}
+
+std::string severe_line(int number, const std::string& text) {
+  return "forrtl: severe (" + std::to_string(number) + "): " + text + "\r\n";
+}
+
+std::string stream_text(const std::string& what, const StreamOf& stream) {
+  return what + ", unit " + std::to_string(stream.unit) + ", file " + stream.name;
+}
+
+// What a run must show: its exit status, the start of its standard error, and
+// how many records the result file holds (none when it must not exist).
+struct Expected {
+  int status = 0;
+  std::string err_head;
+  std::size_t records = 0;
+  bool file_may_exist = true;
+  std::string err_also;  // a later line of standard error, if any
+};
+
+std::string describe(const std::string& fault, const FaultRun& run) {
+  return "fault " + fault + ": status " + std::to_string(run.result.status) + ", signal " +
+         std::to_string(run.result.signal) + ", stderr:\n" + run.result.err;
+}
+
+void check_run(const std::string& fault, const FaultRun& run, const Expected& expected) {
+  ASSERT_TRUE(run.result.exited) << describe(fault, run);
+  EXPECT_EQ(run.trace.injected.empty(), false) << "the fault never fired: " << fault;
+  EXPECT_EQ(run.result.status, expected.status) << describe(fault, run);
+  if (expected.status == 0) {
+    EXPECT_EQ(run.result.err, "") << describe(fault, run);
+  } else {
+    EXPECT_EQ(run.result.err.substr(0, expected.err_head.size()), expected.err_head)
+        << describe(fault, run);
+    EXPECT_NE(run.result.err.find(expected.err_also), std::string::npos) << describe(fault, run);
+  }
+  if (!expected.file_may_exist) {
+    EXPECT_FALSE(run.file_exists) << describe(fault, run);
+    return;
+  }
+  const e2e::RecordsRead read = e2e::read_result_records(run.file, kGroup, kStudents);
+  EXPECT_TRUE(read.valid) << read.problem << "\n" << describe(fault, run);
+  EXPECT_EQ(read.whole, expected.records) << describe(fault, run);
+  EXPECT_EQ(run.file.size(), e2e::result_records_size(expected.records, kStudents))
+      << describe(fault, run);
+}
+
+// The expected ending of a run whose Nth call of `kind` fails with `code`.
+Expected expected_for(const NormalRun& normal, const std::string& kind, long ordinal, int code,
+                      bool lasting) {
+  const std::size_t at = normal.position(kind, ordinal);
+  const Call& call = normal.call(kind, ordinal);
+  const StreamOf stream = normal.stream_of(call.handle, kind == "open" ? call.detail : "");
+  Expected expected;
+  expected.records = normal.records_before(at);
+  expected.file_may_exist = normal.file_opened_before(at) || (kind == "open" && stream.unit == 1);
+  if (kind == "write" || kind == "truncate") {
+    expected.status = 38;
+    expected.err_head = os_line(code) + severe_line(38, stream_text("error during write", stream));
+  } else if (kind == "close" || kind == "seek") {
+    // Only the run's own close of the result file reports the OS error; the
+    // closes of the termination sequence report the bare CLOSE error.
+    expected.status = 28;
+    expected.err_head = (kind == "close" && stream.unit == 1 ? os_line(code) : "") +
+                        severe_line(28, stream_text("CLOSE error", stream));
+  } else if (kind == "read") {
+    expected.status = 39;
+    expected.err_head = os_line(code) + severe_line(39, stream_text("error during read", stream));
+    // A pipe is read byte by byte: a failure inside a line leaves that line's
+    // first bytes unconsumed, and giving them back to a pipe at the close
+    // fails, which ends the run with its own status.
+    const Scenario& scenario = normal.scenario();
+    const bool partial_line = !scenario.input_from_file && !scenario.replaced_streams &&
+                              ordinal > 1 &&
+                              kAnswers[static_cast<std::size_t>(ordinal - 2)] != '\n';
+    if (partial_line) {
+      expected.status = 28;
+      expected.err_also = severe_line(28, stream_text("CLOSE error", stream));
+    }
+  } else if (kind == "open") {
+    switch (code) {
+      case ENOENT:
+        expected = {29, severe_line(29, stream_text("file not found", stream))};
+        break;
+      case EACCES:
+      case EROFS:
+        if (lasting) {
+          expected = {9, severe_line(9, stream_text("permission to access file denied", stream))};
+        } else if (stream.unit == -4) {
+          // Read-only is all console input needs: the run goes on.
+          expected = {0, "", kAllRecords};
+        } else {
+          // Opened by the read-only fallback; the first write is refused.
+          expected = {47, severe_line(47, stream_text("write to READONLY file", stream))};
+        }
+        break;
+      case ENXIO:
+        expected = {42, severe_line(42, stream_text("no such device", stream))};
+        break;
+      case ENAMETOOLONG:
+        expected = {43, severe_line(43, stream_text("file name specification error", stream))};
+        break;
+      case EMFILE:
+        expected = {30, severe_line(30, stream_text("open failure", stream))};
+        break;
+      default:
+        expected = {30, os_line(code) + severe_line(30, stream_text("open failure", stream))};
+        break;
+    }
+    if (expected.status != 0) {
+      expected.file_may_exist = normal.file_opened_before(at) || stream.unit == 1;
+    }
+  }
+  return expected;
+}
+
+struct KindCase {
+  const char* kind;
+  std::vector<int> codes;  // each fault point is tried with every code
+  bool lasting = false;    // the failure goes on for every later call of the kind
+};
+
+void PrintTo(const KindCase& c, std::ostream* out) {
+  *out << c.kind << (c.lasting ? " lasting" : "");
+}
+
+std::string fault_text(const KindCase& c, long ordinal, int code) {
+  return std::string(c.kind) + ":" + std::to_string(ordinal) + ":" + std::to_string(code) +
+         (c.lasting ? ":lasting" : "");
+}
+
+class EveryCallOfAKind : public ::testing::TestWithParam<KindCase> {
+ protected:
+  void SetUp() override {
+    if (std::getenv("EXAMDRAW_UNDER_TEST") != nullptr || !e2e::runs_natively()) {
+      GTEST_SKIP() << "fault injection runs the native examdraw_faulty build only";
+    }
+  }
+};
+
+TEST_P(EveryCallOfAKind, EndsWithItsDiagnosticAndKeepsTheDeliveredRecords) {
+  const KindCase& c = GetParam();
+  long points = 0;
+  std::string per_scenario;
+  for (const Scenario& scenario : kScenarios) {
+    const TempDir dir;
+    const NormalRun normal(scenario, dir.path());
+    ASSERT_TRUE(normal.run().result.exited && normal.run().result.status == 0)
+        << scenario.name << ": the run without faults failed:\n"
+        << normal.run().result.err;
+    ASSERT_EQ(normal.run().file.size(), e2e::result_records_size(kAllRecords, kStudents));
+    const long count = normal.count(c.kind);
+    for (long ordinal = 1; ordinal <= count; ++ordinal) {
+      for (const int code : c.codes) {
+        const std::string fault = fault_text(c, ordinal, code);
+        SCOPED_TRACE(std::string(scenario.name) + ", " + fault);
+        const FaultRun run = run_faulty(scenario, dir.path(), fault);
+        check_run(fault, run, expected_for(normal, c.kind, ordinal, code, c.lasting));
+        ++points;
+      }
+    }
+    per_scenario += std::string(per_scenario.empty() ? "" : ", ") + scenario.name + " " +
+                    std::to_string(count * static_cast<long>(c.codes.size()));
+  }
+  RecordProperty("fault_points", static_cast<int>(points));
+  std::cout << "fault points exercised for " << c.kind << (c.lasting ? " (lasting)" : "") << ": "
+            << points << " (" << per_scenario << ")\n";
+  EXPECT_GT(points, 0) << "no " << c.kind << " happens in any run: nothing was exercised";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, EveryCallOfAKind,
+    ::testing::Values(KindCase{"open",
+                               {ENOENT, EACCES, ENXIO, ENAMETOOLONG, EMFILE, ENOSPC, EAGAIN}},
+                      KindCase{"open", {EACCES, EROFS}, true}, KindCase{"write", {ENOSPC, EPIPE}},
+                      KindCase{"truncate", {EIO}}, KindCase{"close", {EIO}},
+                      KindCase{"seek", {ESPIPE}}, KindCase{"read", {EIO}}),
+    [](const ::testing::TestParamInfo<KindCase>& info) {
+      return std::string(info.param.kind) + (info.param.lasting ? "_lasting" : "");
+    });
+
+// Memory: the Nth allocation after start-up fails (or, lasting, every one from
+// the Nth on, so that building the diagnostic itself finds no memory).
+class EveryAllocation : public EveryCallOfAKind {};
+
+TEST_P(EveryAllocation, EndsWithAMemoryDiagnosticNeverASignal) {
+  const bool lasting = GetParam().lasting;
+  long points = 0;
+  long absorbed = 0;
+  for (const Scenario& scenario : kScenarios) {
+    const TempDir dir;
+    const NormalRun normal(scenario, dir.path());
+    ASSERT_EQ(normal.run().result.status, 0) << normal.run().result.err;
+    const long count = normal.run().trace.allocations;
+    for (long ordinal = 1; ordinal <= count; ++ordinal) {
+      const std::string fault = fault_text(GetParam(), ordinal, 0);
+      SCOPED_TRACE(std::string(scenario.name) + ", " + fault);
+      const FaultRun run = run_faulty(scenario, dir.path(), fault);
+      ++points;
+      ASSERT_TRUE(run.result.exited) << describe(fault, run);
+      const e2e::RecordsRead read = e2e::read_result_records(run.file, kGroup, kStudents);
+      EXPECT_TRUE(read.valid) << read.problem << "\n" << describe(fault, run);
+      if (run.result.status == 0) {
+        // The program did without that allocation.
+        ++absorbed;
+        EXPECT_EQ(run.result.err, "") << describe(fault, run);
+        EXPECT_EQ(read.whole, kAllRecords) << describe(fault, run);
+        continue;
+      }
+      const StreamOf input{-4, scenario.replaced_streams ? input_path(run.dir).string() : "CONIN$"};
+      const std::string memory = severe_line(41, "insufficient virtual memory");
+      const std::string line_buffer = severe_line(22, stream_text("input record too long", input));
+      if (lasting) {
+        // Not even the diagnostic's buffer can be had: the error number at least.
+        EXPECT_TRUE(run.result.status == 41 || run.result.status == 22) << describe(fault, run);
+        EXPECT_NE(run.result.err.find(std::to_string(run.result.status)), std::string::npos)
+            << describe(fault, run);
+      } else if (run.result.status == 22) {
+        EXPECT_EQ(run.result.err.substr(0, line_buffer.size()), line_buffer)
+            << describe(fault, run);
+      } else {
+        EXPECT_EQ(run.result.status, 41) << describe(fault, run);
+        EXPECT_EQ(run.result.err.substr(0, memory.size()), memory) << describe(fault, run);
+      }
+    }
+  }
+  RecordProperty("fault_points", static_cast<int>(points));
+  std::cout << "fault points exercised for alloc" << (lasting ? " (lasting)" : "") << ": " << points
+            << " (" << absorbed << " of them absorbed with a normal run)\n";
+  EXPECT_GT(points, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memory, EveryAllocation,
+                         ::testing::Values(KindCase{"alloc", {0}}, KindCase{"alloc", {0}, true}),
+                         [](const ::testing::TestParamInfo<KindCase>& info) {
+                           return std::string(info.param.lasting ? "lasting" : "single");
+                         });
+
+}  // namespace
+}  // namespace fault_test
