@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs each one briefly, then bench/compare in its
+# quick mode. This shows that they build and run and that the table comes
+# out; no time is asserted (a CI machine is neither idle nor ours). The speed
+# figures worth quoting come from bench/compare on an idle machine.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$PWD/build-ci-bench
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DEXAMDRAW_BUILD_TESTS=OFF \
+  -DEXAMDRAW_BUILD_BENCHMARKS=ON
+cmake --build "$build" -j4 --target examdraw examdraw_floor examdraw_benchmarks
+"$build/bench/examdraw_benchmarks" --benchmark_min_time=0.01
+bench/compare --quick --build-dir "$build" --sizes 30,10000,100000
