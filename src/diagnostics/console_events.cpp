@@ -33,9 +33,9 @@ void on_console_event(platform::ConsoleEvent event) {
   const EventEnding ending = ending_of(event);
   // Error class: no traceback, and it returns.
   issue_diagnostic(make_status(Severity::error, error::console_event), {ending.word});
-  // The run usually holds console input while it waits for an answer: take
-  // only what can be had at once, and leave the rest to the OS.
-  close_streams_without_waiting_once();
+  // The run usually holds console input while it waits for an answer; the
+  // closer skips it and leaves it to the OS.
+  close_streams_once();
   platform::exit_process(ending.exit_status);
 }
 

@@ -86,28 +86,18 @@ void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> argu
 [[noreturn]] void finish_run();
 
 // The stream layer registers how every open stream is closed, so that
-// termination can close them without depending on it. A close failure inside
-// the closer is reported through report_stream_failure as usual (during
-// termination it gets no OS error line) and ends the process with status 28.
+// termination can close them without depending on it. The closer closes every
+// open stream with its default disposition and skips, without waiting, a
+// stream that another thread holds (the console-event handler runs while the
+// run usually waits for an answer holding console input). A close failure
+// inside it is reported through report_stream_failure, which during
+// termination writes no OS error line, and ends the process with status 28.
 using CloseAllStreams = void (*)();
-
-// The closer of end_run and finish_run: closes every open stream, each with
-// its default disposition. A stream that another thread holds is skipped.
 void register_stream_closer(CloseAllStreams closer);
-
-// The closer of the console-event handler, which runs on its own thread while
-// the run usually waits for an answer holding console input: it must close
-// only the streams it can take at once (a try-lock) and skip the others,
-// never waiting. Without one, the handler leaves every stream to the OS
-// (nothing is buffered, so nothing is lost).
-void register_stream_closer_without_waiting(CloseAllStreams closer);
 
 // Runs the registered stream closing once per process (later calls do
 // nothing); true when this call started the termination sequence.
 bool close_streams_once();
-
-// The same with the closer that does not wait (the console-event route).
-void close_streams_without_waiting_once();
 
 // Whether the termination sequence has started.
 bool termination_started();
@@ -120,8 +110,8 @@ void apply_error_dialog_switch();
 void handle_processor_exceptions();
 
 // A console control event: the error-class diagnostic 200 naming the event,
-// the stream closing without waiting, and the end of the process with the
-// event's status (0 control-C, 1 control-BREAK, 2 window-CLOSE).
+// the stream closing, and the end of the process with the event's status (0
+// control-C, 1 control-BREAK, 2 window-CLOSE).
 [[noreturn]] void on_console_event(platform::ConsoleEvent event);
 
 // A processor exception of the run: its severe diagnostic with a traceback

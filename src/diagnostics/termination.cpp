@@ -11,18 +11,10 @@ namespace diagnostics {
 namespace {
 
 std::atomic<CloseAllStreams> registered_closer{nullptr};
-std::atomic<CloseAllStreams> registered_closer_without_waiting{nullptr};
 
 // Set when the termination sequence starts, so that its stream closing runs
 // once per process, whichever thread gets there first.
-std::atomic_flag termination_flag = ATOMIC_FLAG_INIT;
 std::atomic<bool> termination_begun{false};
-
-bool start_termination() {
-  if (termination_flag.test_and_set()) return false;
-  termination_begun.store(true);
-  return true;
-}
 
 }  // namespace
 
@@ -30,23 +22,14 @@ void register_stream_closer(CloseAllStreams closer) {
   registered_closer.store(closer);
 }
 
-void register_stream_closer_without_waiting(CloseAllStreams closer) {
-  registered_closer_without_waiting.store(closer);
-}
-
 bool termination_started() {
   return termination_begun.load();
 }
 
 bool close_streams_once() {
-  if (!start_termination()) return false;
+  if (termination_begun.exchange(true)) return false;
   if (const CloseAllStreams closer = registered_closer.load()) closer();
   return true;
-}
-
-void close_streams_without_waiting_once() {
-  if (!start_termination()) return;
-  if (const CloseAllStreams closer = registered_closer_without_waiting.load()) closer();
 }
 
 void end_run(std::uint32_t status) {

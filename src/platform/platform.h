@@ -247,8 +247,9 @@ using ProcessorExceptionHandler = void (*)(const ProcessorException& exception);
 // called: a second exception while reporting ends the process the default way.
 void catch_processor_exceptions(ProcessorExceptionHandler handler);
 
-// Makes the stack walk ready for use from an exception handler. Cheap: it reads
-// no debug information (that happens at the first description, on failure).
+// Sets up, at start-up, whatever the stack walk cannot set up later inside an
+// exception handler; may do nothing. Cheap: no debug information is read
+// (that happens at the first description, on failure).
 void prepare_stack_walk();
 
 // The calling function's own code address first, then its callers'. Empty

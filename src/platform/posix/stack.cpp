@@ -2,9 +2,9 @@
 // the executable's debug information, both through libbacktrace.
 //
 // libbacktrace allocates with mmap rather than the C library's allocator and
-// uses no locks in threaded mode, so it can run inside a signal handler. Its
-// state is created at start-up (a few bytes); the debug information is read
-// only at the first description, that is, on failure.
+// uses no locks in threaded mode, so it can run inside a signal handler; even
+// its state is created there, at the first walk. Nothing of it runs before a
+// failure: the debug information is read at the first description.
 #include <backtrace.h>
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -22,10 +22,20 @@ namespace platform {
 
 namespace {
 
-backtrace_state* walk_state = nullptr;
+std::atomic<backtrace_state*> shared_state{nullptr};
 std::atomic<bool> describing{false};
 
 void ignore_error(void*, const char*, int) {}
+
+// The state, created at the first call. Should two threads race, the loser's
+// few bytes stay unused.
+backtrace_state* walk_state() {
+  backtrace_state* state = shared_state.load();
+  if (state != nullptr) return state;
+  backtrace_state* created = backtrace_create_state(nullptr, 1, ignore_error, nullptr);
+  if (!shared_state.compare_exchange_strong(state, created)) return state;
+  return created;
+}
 
 struct Collector {
   StackFrames* frames;
@@ -113,26 +123,27 @@ extern "C" int __wrap_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t
 
 namespace platform {
 
-void prepare_stack_walk() {
-  if (walk_state == nullptr) walk_state = backtrace_create_state(nullptr, 1, ignore_error, nullptr);
-}
+// Nothing to prepare: the walk sets itself up at its first use, safely inside
+// a signal handler too.
+void prepare_stack_walk() {}
 
 void capture_stack(StackFrames& frames) {
   frames.count = 0;
-  if (walk_state == nullptr) return;
+  backtrace_state* state = walk_state();
+  if (state == nullptr) return;
   Collector collector{&frames};
   // Skip this function itself: the walk starts in its caller.
-  backtrace_simple(walk_state, 1, collect, ignore_error, &collector);
+  backtrace_simple(state, 1, collect, ignore_error, &collector);
 }
 
 void capture_stack_from(std::uintptr_t fault_pc, StackFrames& frames) {
   frames.count = 0;
-  if (walk_state != nullptr) {
+  if (backtrace_state* state = walk_state()) {
     // The unwinder passes through the handler and the kernel's signal frame
     // before it reaches the interrupted routine, whose address it reports
     // exactly as the context holds it.
     Collector collector{&frames, fault_pc, false};
-    backtrace_simple(walk_state, 0, collect, ignore_error, &collector);
+    backtrace_simple(state, 0, collect, ignore_error, &collector);
   }
   if (frames.count == 0) {
     frames.pc[0] = fault_pc;
@@ -141,10 +152,11 @@ void capture_stack_from(std::uintptr_t fault_pc, StackFrames& frames) {
 }
 
 void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context) {
-  if (walk_state == nullptr) return;
+  backtrace_state* state = walk_state();
+  if (state == nullptr) return;
   Description description{visit, context};
   describing.store(true);
-  backtrace_pcinfo(walk_state, pc, describe, ignore_error, &description);
+  backtrace_pcinfo(state, pc, describe, ignore_error, &description);
   describing.store(false);
 }
 
