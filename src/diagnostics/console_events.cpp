@@ -1,5 +1,6 @@
 // Console control events: the message, the stream closing and the event's
 // exit status, on the thread the events arrive on.
+#include <atomic>
 #include <string_view>
 
 #include "diagnostics/diagnostics.h"
@@ -27,9 +28,17 @@ EventEnding ending_of(platform::ConsoleEvent event) {
   return {"window-CLOSE", 2};
 }
 
+std::atomic<bool> event_begun{false};
+
 }  // namespace
 
+bool console_event_begun() {
+  return event_begun.load();
+}
+
 void on_console_event(platform::ConsoleEvent event) {
+  handling_console_event = true;
+  event_begun.store(true);
   const EventEnding ending = ending_of(event);
   // Error class: no traceback, and it returns.
   issue_diagnostic(make_status(Severity::error, error::console_event), {ending.word});

@@ -109,6 +109,12 @@ void handle_console_events();
 void apply_error_dialog_switch();
 void handle_processor_exceptions();
 
+// Set on the thread that handles a console event while it does.
+extern thread_local bool handling_console_event;
+
+// Whether a console event's handling has begun (on any thread).
+bool console_event_begun();
+
 // A console control event: the error-class diagnostic 200 naming the event,
 // the stream closing, and the end of the process with the event's status (0
 // control-C, 1 control-BREAK, 2 window-CLOSE).

@@ -48,6 +48,25 @@ TEST(ConsoleEvents, EndTheRunWithTheirMessageAndStatus) {
   }
 }
 
+TEST(ConsoleEvents, TerminalGoneIsWindowClose) {
+  if (!runs_natively()) GTEST_SKIP() << "terminal hang-up is a POSIX matter";
+  // The terminal's read fails at the same moment: the event still decides.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TempDir dir;
+    const std::filesystem::path errors = dir / "errors.txt";
+    TerminalSession session({.environment = {{"FORT0", errors.string()}}, .directory = dir.path()});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+    session.hang_up();
+    const RunResult run = session.finish();
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(read_file(errors),
+              "forrtl: error (200): program aborting due to window-CLOSE event\r\n");
+  }
+}
+
 TEST(ConsoleEvents, ArriveWhileTheSecondAnswerIsAwaited) {
   if (!runs_natively()) GTEST_SKIP() << "terminal signals are a POSIX matter";
   TempDir dir;

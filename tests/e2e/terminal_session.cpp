@@ -136,6 +136,12 @@ void TerminalSession::send_signal(int signal_number) {
   kill(child_, signal_number);
 }
 
+void TerminalSession::hang_up() {
+  close(master_);
+  master_ = -1;
+  closed_ = true;
+}
+
 RunResult TerminalSession::finish(int timeout_seconds) {
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);

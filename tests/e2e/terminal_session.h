@@ -48,6 +48,10 @@ class TerminalSession {
   // A signal sent to the program by another process.
   void send_signal(int signal_number);
 
+  // The terminal goes away, as when its window is closed: the program's side
+  // is hung up. Nothing more is read from it.
+  void hang_up();
+
   // Reads until the program has ended, then reaps it. `out` holds every byte
   // the program wrote to the terminal, `err` stays empty.
   RunResult finish(int timeout_seconds = 30);
