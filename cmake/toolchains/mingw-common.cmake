@@ -1,5 +1,5 @@
-# Shared part of the mingw-w64 toolchain files; EXAMDRAW_MINGW_TRIPLET names
-# the compiler.
+# Shared part of the mingw-w64 toolchain files: EXAMDRAW_MINGW_TRIPLET names
+# the compiler, EXAMDRAW_MINGW_ARCH_FLAGS adds the target's own flags.
 find_program(EXAMDRAW_MINGW_CXX NAMES ${EXAMDRAW_MINGW_TRIPLET}-g++-posix ${EXAMDRAW_MINGW_TRIPLET}-g++
   REQUIRED)
 find_program(EXAMDRAW_MINGW_WINDRES NAMES ${EXAMDRAW_MINGW_TRIPLET}-windres)
@@ -14,8 +14,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# DWARF 4: the newest version that the dbghelp of wine reads, so that the
+# traceback names routines and lines when the program runs there.
+set(CMAKE_CXX_FLAGS_INIT "-gdwarf-4 ${EXAMDRAW_MINGW_ARCH_FLAGS}")
 # One self-contained .exe: no libstdc++, libgcc or winpthread DLL beside it.
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # The test programs and benchmarks are built for the host; a cross build makes
 # the program only.

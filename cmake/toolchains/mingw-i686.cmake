@@ -4,10 +4,9 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(EXAMDRAW_MINGW_TRIPLET i686-w64-mingw32)
+# -msse2 -mfpmath=sse: the draw's double arithmetic rounds like every other
+# build, in SSE2 registers, never in the x87 unit with its extended precision.
+# -fno-omit-frame-pointer: the traceback's stack walk follows the frame
+# pointer chain.
+set(EXAMDRAW_MINGW_ARCH_FLAGS "-msse2 -mfpmath=sse -fno-omit-frame-pointer")
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
-
-# The draw's double arithmetic must round like every other build: SSE2
-# registers, never the x87 unit with its extended precision.
-string(APPEND CMAKE_CXX_FLAGS_INIT " -msse2 -mfpmath=sse")
-# The stack walk of the traceback follows the frame pointer chain.
-string(APPEND CMAKE_CXX_FLAGS_INIT " -fno-omit-frame-pointer")

@@ -8,6 +8,8 @@
 #include <cxxabi.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,6 +60,7 @@ constexpr DWORD kSymFailCriticalErrors = 0x00000200;
 constexpr DWORD kSymNoPrompts = 0x00080000;
 
 struct Dbghelp {
+  bool attempted = false;
   bool loaded = false;
   bool initialized = false;
   SymSetOptionsFunction set_options = nullptr;
@@ -67,15 +70,33 @@ struct Dbghelp {
 };
 
 Dbghelp dbghelp;
+// dbghelp serves one thread at a time; a second describing thread is told
+// nothing rather than made to wait.
+std::atomic_flag describing = ATOMIC_FLAG_INIT;
 
 template <typename Function>
 Function entry(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-// Reads the debug information at the first description only, that is, on
-// failure.
+void load_dbghelp() {
+  const HMODULE module = LoadLibraryA("dbghelp.dll");
+  if (module == nullptr) return;
+  dbghelp.set_options = entry<SymSetOptionsFunction>(module, "SymSetOptions");
+  dbghelp.initialize = entry<SymInitializeFunction>(module, "SymInitialize");
+  dbghelp.from_address = entry<SymFromAddrFunction>(module, "SymFromAddr");
+  dbghelp.line_from_address = entry<SymGetLineFromAddr64Function>(module, "SymGetLineFromAddr64");
+  dbghelp.loaded = dbghelp.set_options != nullptr && dbghelp.initialize != nullptr &&
+                   dbghelp.from_address != nullptr && dbghelp.line_from_address != nullptr;
+}
+
+// Loads dbghelp and reads the debug information at the first description
+// only, that is, on failure.
 bool symbols_ready() {
+  if (!dbghelp.attempted) {
+    dbghelp.attempted = true;
+    load_dbghelp();
+  }
   if (!dbghelp.loaded) return false;
   if (!dbghelp.initialized) {
     dbghelp.set_options(kSymUndecorateNames | kSymDeferredLoads | kSymLoadLines |
@@ -98,25 +119,90 @@ bool readable(std::uintptr_t address, std::size_t size) {
          (region.Protect & PAGE_GUARD) == 0 && address + size <= end;
 }
 
+bool in_module(std::uintptr_t address) {
+  HMODULE module = nullptr;
+  return GetModuleHandleExA(
+             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+             reinterpret_cast<LPCSTR>(address), &module) != 0;
+}
+
 // A caller's frame is known by its return address; one byte back lies inside
-// the call, which is the instruction to name.
-void add_caller(StackFrames& frames, std::uintptr_t return_address) {
-  if (frames.count < kMaxStackFrames) frames.pc[frames.count++] = return_address - 1;
+// the call, which is the instruction to name. The walk ends at an address that
+// lies in no module: past the thread's first routine the OS leaves no frame
+// worth following, and what the walk reads there is noise.
+bool add_caller(StackFrames& frames, std::uintptr_t return_address) {
+  if (frames.count == kMaxStackFrames || !in_module(return_address - 1)) return false;
+  frames.pc[frames.count++] = return_address - 1;
+  return true;
+}
+
+// wine's dbghelp shows the source paths that the cross build recorded as DOS
+// names of its own making (Z:\...); its kernel32 turns them back into the
+// recorded ones. Elsewhere the name stays as dbghelp gives it.
+using UnixFileNameFunction = char*(CDECL*)(LPCWSTR);
+
+const char* recorded_source_path(const char* shown) {
+  static const auto unix_file_name = [] {
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (kernel == nullptr) return static_cast<UnixFileNameFunction>(nullptr);
+    return entry<UnixFileNameFunction>(kernel, "wine_get_unix_file_name");
+  }();
+  if (unix_file_name == nullptr || shown == nullptr) return shown;
+  static WCHAR wide[MAX_PATH * 4];
+  static char recorded[MAX_PATH * 4];
+  if (MultiByteToWideChar(CP_ACP, 0, shown, -1, wide, MAX_PATH * 4) == 0) return shown;
+  char* converted = unix_file_name(wide);
+  if (converted == nullptr) return shown;
+  const std::size_t length = std::min(std::strlen(converted), sizeof recorded - 1);
+  std::memcpy(recorded, converted, length);
+  recorded[length] = '\0';
+  HeapFree(GetProcessHeap(), 0, converted);
+  return recorded;
+}
+
+void describe_with_dbghelp(std::uintptr_t pc, CodeLocationVisitor visit, void* context) {
+  if (!symbols_ready()) return;
+  const HANDLE process = GetCurrentProcess();
+
+  constexpr std::size_t kLongestName = 1024;
+  alignas(SymbolInfo) char storage[sizeof(SymbolInfo) + kLongestName];
+  auto* symbol = reinterpret_cast<SymbolInfo*>(storage);
+  std::memset(storage, 0, sizeof storage);
+  symbol->SizeOfStruct = sizeof(SymbolInfo);
+  symbol->MaxNameLen = kLongestName;
+  DWORD64 symbol_offset = 0;
+  const bool named = dbghelp.from_address(process, pc, &symbol_offset, symbol) != 0;
+
+  LineInfo line{};
+  line.SizeOfStruct = sizeof line;
+  DWORD line_offset = 0;
+  const bool placed = dbghelp.line_from_address(process, pc, &line_offset, &line) != 0;
+  if (!named && !placed) return;
+
+  CodeLocation location;
+  char* demangled = nullptr;
+  if (named) {
+    int status = -1;
+    // A linkage name, should dbghelp give one, is the compiler's mangled one.
+    if (std::strncmp(symbol->Name, "_Z", 2) == 0) {
+      demangled = abi::__cxa_demangle(symbol->Name, nullptr, nullptr, &status);
+    }
+    location.routine = status == 0 ? demangled : symbol->Name;
+  }
+  if (placed) {
+    const char* source = recorded_source_path(line.FileName);
+    location.source = source != nullptr ? source : "";
+    location.line = line.LineNumber;
+  }
+  visit(location, context);
+  std::free(demangled);
 }
 
 }  // namespace
 
-void prepare_stack_walk() {
-  if (dbghelp.loaded) return;
-  const HMODULE module = LoadLibraryA("dbghelp.dll");
-  if (module == nullptr) return;
-  dbghelp.set_options = entry<SymSetOptionsFunction>(module, "SymSetOptions");
-  dbghelp.initialize = entry<SymInitializeFunction>(module, "SymInitialize");
-  dbghelp.from_address = entry<SymFromAddrFunction>(module, "SymFromAddr");
-  dbghelp.line_from_address = entry<SymGetLineFromAddr64Function>(module, "SymGetLineFromAddr64");
-  dbghelp.loaded = dbghelp.set_options != nullptr && dbghelp.initialize != nullptr &&
-                   dbghelp.from_address != nullptr && dbghelp.line_from_address != nullptr;
-}
+// Nothing to prepare: dbghelp is loaded at the first description, on failure
+// (in the exception route, on a thread of its own with a fresh stack).
+void prepare_stack_walk() {}
 
 void capture_stack(StackFrames& frames) {
   void* addresses[kMaxStackFrames];
@@ -124,7 +210,7 @@ void capture_stack(StackFrames& frames) {
   const USHORT count = RtlCaptureStackBackTrace(1, kMaxStackFrames, addresses, nullptr);
   frames.count = 0;
   for (USHORT i = 0; i < count; ++i) {
-    add_caller(frames, reinterpret_cast<std::uintptr_t>(addresses[i]));
+    if (!add_caller(frames, reinterpret_cast<std::uintptr_t>(addresses[i]))) break;
   }
 }
 
@@ -148,8 +234,7 @@ void capture_stack_from(CONTEXT& context, StackFrames& frames) {
       RtlVirtualUnwind(UNW_FLAG_NHANDLER, image_base, pc, function, &context, &handler_data,
                        &establisher_frame, nullptr);
     }
-    if (context.Rip == 0) break;
-    add_caller(frames, context.Rip);
+    if (context.Rip == 0 || !add_caller(frames, context.Rip)) break;
     pc = context.Rip - 1;
   }
 #elif defined(_M_IX86) || defined(__i386__)
@@ -159,8 +244,7 @@ void capture_stack_from(CONTEXT& context, StackFrames& frames) {
   std::uintptr_t frame = context.Ebp;
   while (frames.count < kMaxStackFrames && readable(frame, 2 * sizeof(DWORD))) {
     const DWORD* link = reinterpret_cast<const DWORD*>(frame);
-    if (link[1] == 0) break;
-    add_caller(frames, link[1]);
+    if (link[1] == 0 || !add_caller(frames, link[1])) break;
     if (link[0] <= frame) break;  // the chain only goes outward
     frame = link[0];
   }
@@ -170,40 +254,9 @@ void capture_stack_from(CONTEXT& context, StackFrames& frames) {
 }
 
 void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context) {
-  if (!symbols_ready()) return;
-  const HANDLE process = GetCurrentProcess();
-
-  constexpr std::size_t kLongestName = 1024;
-  alignas(SymbolInfo) char storage[sizeof(SymbolInfo) + kLongestName];
-  auto* symbol = reinterpret_cast<SymbolInfo*>(storage);
-  std::memset(storage, 0, sizeof storage);
-  symbol->SizeOfStruct = sizeof(SymbolInfo);
-  symbol->MaxNameLen = kLongestName;
-  DWORD64 symbol_offset = 0;
-  const bool named = dbghelp.from_address(process, pc, &symbol_offset, symbol) != 0;
-
-  LineInfo line{};
-  line.SizeOfStruct = sizeof line;
-  DWORD line_offset = 0;
-  const bool placed = dbghelp.line_from_address(process, pc, &line_offset, &line) != 0;
-  if (!named && !placed) return;
-
-  CodeLocation location;
-  char* demangled = nullptr;
-  if (named) {
-    int status = -1;
-    // The DWARF names of mingw-w64 are the compiler's own mangled names.
-    if (std::strncmp(symbol->Name, "_Z", 2) == 0) {
-      demangled = abi::__cxa_demangle(symbol->Name, nullptr, nullptr, &status);
-    }
-    location.routine = status == 0 ? demangled : symbol->Name;
-  }
-  if (placed) {
-    location.source = line.FileName != nullptr ? line.FileName : "";
-    location.line = line.LineNumber;
-  }
-  visit(location, context);
-  std::free(demangled);
+  if (describing.test_and_set()) return;
+  describe_with_dbghelp(pc, visit, context);
+  describing.clear();
 }
 
 std::size_t image_path(std::uintptr_t pc, char* out, std::size_t capacity) {
