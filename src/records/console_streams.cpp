@@ -189,8 +189,12 @@ Stream& attach_console_stream(std::int32_t unit) {
 LineSource& console_input_lines() {
   Stream& stream = attach_console_stream(kConsoleInputUnit);
   if (!stream.input) {
-    stream.input_bytes = std::make_unique<StreamBytes>(stream);
-    stream.input = std::make_unique<InputLines>(*stream.input_bytes);
+    try {
+      stream.input_bytes = std::make_unique<StreamBytes>(stream);
+      stream.input = std::make_unique<InputLines>(*stream.input_bytes);
+    } catch (const std::bad_alloc&) {
+      diagnostics::fail(error::out_of_memory);
+    }
   }
   return *stream.input;
 }

@@ -60,10 +60,11 @@ Stream& slot_for(std::int32_t unit) {
 void fail(std::unique_lock<std::mutex>& hold, Stream& stream, std::uint16_t error_number) {
   const std::optional<std::uint32_t> os_error = stream.os_error;
   stream.os_error.reset();
-  const std::int32_t unit = stream.unit;
-  const std::string name = stream.name;
   if (hold.owns_lock()) hold.unlock();
-  diagnostics::report_stream_failure(error_number, unit, name, os_error);
+  // The name is not copied (a failure may be the lack of memory). Only a
+  // reopen changes it, never the termination sequence that may close the
+  // stream meanwhile on another thread.
+  diagnostics::report_stream_failure(error_number, stream.unit, stream.name, os_error);
 }
 
 void prepare(Stream& stream, std::int32_t unit, std::string name) {
@@ -147,9 +148,11 @@ Stream& open_named(std::int32_t unit, std::string_view name, std::string_view st
   return stream;
 }
 
-enum class CloseReport { with_os_error, without_os_error };
+// Who closes: the run reports a failure after the OS error line; the
+// termination sequence without it, and leaves the name to the ending process.
+enum class Closer { run, termination };
 
-void close_held(std::unique_lock<std::mutex>& hold, Stream& stream, CloseReport report) {
+void close_held(std::unique_lock<std::mutex>& hold, Stream& stream, Closer closer) {
   if (!stream.open) return;
   stream.open = false;
   std::uint32_t failure = give_back_unconsumed_input(stream);
@@ -163,13 +166,14 @@ void close_held(std::unique_lock<std::mutex>& hold, Stream& stream, CloseReport 
   stream.owns_handle = false;
   stream.image = RecordImage{};
   if (failure != 0) {
-    if (report == CloseReport::with_os_error)
+    if (closer == Closer::run) {
       stream.os_error = failure;
-    else
+    } else {
       stream.os_error.reset();
+    }
     fail(hold, stream, error::close_failed);
   }
-  stream.name = std::string();
+  if (closer == Closer::run) stream.name = std::string();
 }
 
 }  // namespace
@@ -213,7 +217,7 @@ void close_stream(std::int32_t unit) {
   Stream& stream = slot_for(unit);
   std::unique_lock hold(stream.in_use);
   if (stream.unit != unit) return;
-  close_held(hold, stream, CloseReport::with_os_error);
+  close_held(hold, stream, Closer::run);
 }
 
 void close_all_streams() {
@@ -221,7 +225,7 @@ void close_all_streams() {
     Stream& stream = slot_for(unit);
     std::unique_lock hold(stream.in_use, std::try_to_lock);
     if (!hold.owns_lock()) continue;  // the run holds it: left to the OS
-    close_held(hold, stream, CloseReport::without_os_error);
+    close_held(hold, stream, Closer::termination);
   }
 }
 

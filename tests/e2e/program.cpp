@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -44,6 +47,71 @@ std::vector<std::string> child_environment(const RunOptions& options) {
   return result;
 }
 
+// In the child, after its standard descriptors are set up: the options that
+// change what the program finds at start-up. Ends the child on a failure.
+void apply_child_options(const RunOptions& options) {
+  if (options.input_descriptor >= 0 && dup2(options.input_descriptor, 0) < 0) _exit(127);
+  if (options.output_file) {
+    int flags = O_WRONLY | O_CREAT;
+    switch (options.output_mode) {
+      case OutputMode::truncate:
+        flags |= O_TRUNC;
+        break;
+      case OutputMode::append:
+        flags |= O_APPEND;
+        break;
+      case OutputMode::read_write:
+        flags = O_RDWR | O_CREAT;
+        break;
+    }
+    const int fd = open(options.output_file->c_str(), flags, 0666);
+    if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
+    close(fd);
+  }
+  if (options.output_reader_gone) {
+    int gone[2];
+    if (pipe(gone) != 0 || dup2(gone[1], 1) < 0) _exit(127);
+    close(gone[0]);
+    close(gone[1]);
+  }
+  for (const int fd : options.closed_descriptors) close(fd);
+  if (options.file_size_limit) {
+    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
+  if (options.without_terminal && setsid() < 0) _exit(127);
+  if (options.remove_directory && rmdir(options.directory.c_str()) != 0) _exit(127);
+  // The program must not rely on inherited dispositions.
+  signal(SIGXFSZ, SIG_DFL);
+}
+
+std::vector<std::string> program_arguments() {
+  std::vector<std::string> arguments;
+  if (!runs_natively()) arguments.push_back(std::getenv("EXAMDRAW_LAUNCHER"));
+  arguments.push_back(program_path());
+  return arguments;
+}
+
+[[noreturn]] void execute(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment) {
+  std::vector<char*> argv, envp;
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  signal(SIGPIPE, SIG_DFL);
+  execve(argv[0], argv.data(), envp.data());
+  _exit(127);
+}
+
+RunResult result_of(int status) {
+  RunResult result;
+  result.exited = WIFEXITED(status);
+  result.status = result.exited ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return result;
+}
+
 }  // namespace
 
 RunResult run_program(const RunOptions& options) {
@@ -76,6 +144,7 @@ RunResult run_program(const RunOptions& options) {
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
       close(fd);
     }
+    apply_child_options(options);
     std::vector<char*> argv, envp;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -143,6 +212,112 @@ RunResult run_program(const RunOptions& options) {
   result.status = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
+}
+
+std::optional<RunResult> run_under_terminal(const RunOptions& options) {
+  int master = -1, terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) return std::nullopt;
+  termios mode{};
+  if (tcgetattr(terminal, &mode) == 0) {
+    cfmakeraw(&mode);
+    tcsetattr(terminal, TCSANOW, &mode);
+  }
+  int err_pipe[2];
+  if (pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  const std::vector<std::string> arguments = program_arguments();
+  const std::vector<std::string> environment = child_environment(options);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(127);
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
+    int input = terminal;
+    if (options.input_file && (input = open(options.input_file->c_str(), O_RDONLY)) < 0) {
+      _exit(127);
+    }
+    dup2(input, 0);
+    dup2(terminal, 1);
+    dup2(err_pipe[1], 2);
+    for (int fd : {master, terminal, input, err_pipe[0], err_pipe[1]}) {
+      if (fd > 2) close(fd);
+    }
+    RunOptions rest = options;
+    rest.without_terminal = false;
+    apply_child_options(rest);
+    execute(arguments, environment);
+  }
+  // The test keeps a terminal side open: with none open (the program may have
+  // closed its own before it reopens the terminal) the screen side would
+  // report an error and lose what comes later.
+  close(err_pipe[1]);
+
+  RunResult result;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  char buffer[65536];
+  for (bool err_open = true; err_open;) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      break;
+    }
+    pollfd fds[2] = {{master, POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    if (poll(fds, 2, 200) <= 0) continue;
+    if (fds[0].revents & POLLIN) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) result.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (fds[1].revents != 0) {
+      const ssize_t n = read(err_pipe[0], buffer, sizeof buffer);
+      if (n > 0) {
+        result.err.append(buffer, static_cast<std::size_t>(n));
+      } else {
+        err_open = false;
+      }
+    }
+  }
+  // Standard error ends with the program: the rest of the screen is waiting.
+  for (pollfd screen{master, POLLIN, 0}; poll(&screen, 1, 0) > 0 && (screen.revents & POLLIN);) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    result.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(terminal);
+  close(master);
+  close(err_pipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  RunResult ended = result_of(status);
+  ended.out = std::move(result.out);
+  ended.err = std::move(result.err);
+  return ended;
+}
+
+int start_program(const RunOptions& options) {
+  const std::vector<std::string> arguments = program_arguments();
+  const std::vector<std::string> environment = child_environment(options);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
+    const int input = options.input_file ? open(options.input_file->c_str(), O_RDONLY)
+                                         : open("/dev/null", O_RDONLY);
+    const int nothing = open("/dev/null", O_WRONLY);
+    if (input < 0 || nothing < 0) _exit(127);
+    dup2(input, 0);
+    dup2(nothing, 1);
+    dup2(nothing, 2);
+    if (input > 2) close(input);
+    if (nothing > 2) close(nothing);
+    apply_child_options(options);
+    execute(arguments, environment);
+  }
+  if (child < 0) throw std::runtime_error("fork failed");
+  return child;
+}
+
+RunResult wait_for_program(int pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return result_of(status);
 }
 
 TempDir::TempDir() {

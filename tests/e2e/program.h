@@ -17,6 +17,10 @@ namespace e2e {
 std::string program_path();
 bool runs_natively();  // no launcher: POSIX-only checks make sense
 
+// How standard output is opened onto a file: like the shell's `>`, `>>` and
+// `1<>` (for reading and writing, nothing cut).
+enum class OutputMode { truncate, append, read_write };
+
 struct RunOptions {
   std::string input;  // written to standard input, which is then closed
   std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
@@ -27,6 +31,25 @@ struct RunOptions {
   int timeout_seconds = 60;
   // Address space the program may use, in bytes (0: no limit); POSIX only.
   std::uint64_t address_space_limit = 0;
+  // Standard output onto this file instead of a pipe, opened as OutputMode says.
+  std::optional<std::filesystem::path> output_file;
+  OutputMode output_mode = OutputMode::truncate;
+  // Standard output into a pipe whose reader has already gone.
+  bool output_reader_gone = false;
+  // Standard input is this descriptor of the test process, sharing its file
+  // position, so that what the program leaves unread can be seen afterwards
+  // (input and input_file are then ignored); -1: not used.
+  int input_descriptor = -1;
+  // Standard descriptors (0, 1, 2) closed when the program starts.
+  std::vector<int> closed_descriptors;
+  // Largest file the program may write, in bytes; POSIX only.
+  std::optional<std::uint64_t> file_size_limit;
+  // A session of its own without a controlling terminal, so that the program
+  // cannot open one whatever terminal the tests run on.
+  bool without_terminal = false;
+  // The working directory is removed once the program is in it (it must be
+  // empty): the program's current directory then no longer exists.
+  bool remove_directory = false;
 };
 
 struct RunResult {
@@ -38,6 +61,19 @@ struct RunResult {
 };
 
 RunResult run_program(const RunOptions& options);
+
+// Runs the program with a new pseudo-terminal as its controlling terminal, its
+// standard input and its standard output, in raw mode (standard error stays a
+// pipe); input_file, closed_descriptors and the other child options still
+// apply, input is ignored. `out` is what reached the terminal. nullopt when no
+// pseudo-terminal can be had.
+std::optional<RunResult> run_under_terminal(const RunOptions& options);
+
+// Starts the program without waiting for it: standard input from input_file
+// (or /dev/null), standard output (unless output_file) and error to /dev/null.
+// Returns its process id; wait_for_program collects its end.
+int start_program(const RunOptions& options);
+RunResult wait_for_program(int pid);
 
 // A fresh directory, removed with its content at the end of the test.
 class TempDir {

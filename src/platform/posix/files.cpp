@@ -183,7 +183,13 @@ ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
     if (count > 0) return {ReadResult::Outcome::data, static_cast<std::size_t>(count), 0};
     if (count == 0) return {ReadResult::Outcome::end_of_data, 0, 0};
     if (errno == EINTR) continue;
-    return {ReadResult::Outcome::failed, 0, last_error()};
+    const std::uint32_t error = last_error();
+    // A terminal that hangs up fails its pending read with EIO: the read was
+    // abandoned because of the hang-up, the console event of this system.
+    if (error == EIO && isatty(descriptor(handle))) {
+      return {ReadResult::Outcome::aborted, 0, error};
+    }
+    return {ReadResult::Outcome::failed, 0, error};
   }
 }
 

@@ -1,0 +1,329 @@
+// The result file as a stream: created or replaced, its failures with their
+// diagnostics, and whole records only whatever stops the run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "program.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string padded(std::string group) {
+  group.resize(6, ' ');
+  return group;
+}
+
+std::string os_line(int code) {
+  return std::string("forrtl: ") + std::strerror(code) + "\r\n";
+}
+
+std::string diagnostic(int number, const std::string& text, const std::string& name) {
+  return "forrtl: severe (" + std::to_string(number) + "): " + text + ", unit 1, file " + name +
+         "\r\n";
+}
+
+// How many records the content holds when it is whole records of a result
+// file from its start (the rows counting 1, 2, ...); nullopt when it ends
+// inside a record or a record is not what it should be.
+std::optional<std::size_t> whole_records(const std::string& content, const std::string& group) {
+  const std::string fixed[] = {" GRUPA " + padded(group) + "\r\n", "\r\n",
+                               " Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n"};
+  std::size_t at = 0, records = 0;
+  for (const std::string& record : fixed) {
+    if (at == content.size()) return records;
+    if (content.compare(at, record.size(), record) != 0) return std::nullopt;
+    at += record.size();
+    ++records;
+  }
+  for (int row = 1; at < content.size(); ++row) {
+    if (content.compare(at, 3, " \r\n") != 0) break;
+    at += 3;
+    ++records;
+    if (at == content.size()) return records;
+    if (content.size() - at < 26 || content.compare(at + 24, 2, "\r\n") != 0) return std::nullopt;
+    const std::string number = std::to_string(row);
+    if (content.compare(at, 12, std::string(12 - number.size(), ' ') + number) != 0) {
+      return std::nullopt;
+    }
+    at += 26;
+    ++records;
+  }
+  if (at == content.size()) return records;
+  // The end: an empty record and the stamp.
+  if (content.size() - at != 26 || content.compare(at, 2, "\r\n") != 0 ||
+      content.compare(at + 24, 2, "\r\n") != 0) {
+    return std::nullopt;
+  }
+  return records + 2;
+}
+
+TEST(ResultFile, OlderContentIsReplacedWhole) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> older;
+    const char* input;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"no older file", std::nullopt, "R1\n3\n", 88 + 29 * 3},
+      {"older and longer", std::string(10000, 'x'), "R1\n3\n", 88 + 29 * 3},
+      {"older and shorter", std::string("short\r\n"), "R1\n40\n", 88 + 29 * 40},
+      {"older of one run more", std::string(88 + 29 * 5, 'y'), "R1\n0\n", 88},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path file = dir / result_file_name("R1");
+    if (c.older) write_file(file, *c.older);
+    const RunResult run = run_program({.input = c.input, .directory = dir.path()});
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+    const std::string content = read_file(file);
+    EXPECT_EQ(content.size(), c.size) << c.what;
+    EXPECT_TRUE(whole_records(content, "R1").has_value()) << c.what;
+  }
+}
+
+// Holds a whole-file lock on the file, as another process using it would.
+class LockedFile {
+ public:
+  explicit LockedFile(const fs::path& path) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    locked_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  }
+  ~LockedFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+TEST(ResultFile, FailuresEndTheRunWithTheirDiagnostic) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX conditions)";
+  const std::string older = "older content\r\n";
+  struct Case {
+    const char* what;
+    const char* input;
+    std::function<void(const TempDir&)> setup;
+    std::function<void(RunOptions&)> adjust;
+    std::function<std::string(const std::string& dir)> expected_err;
+    int status;
+    // What must be left in the directory afterwards.
+    std::function<void(const TempDir&)> check;
+  };
+  const auto absolute = [](const std::string& dir, const std::string& group) {
+    return dir + "/" + result_file_name(group);
+  };
+  const auto nothing_created = [](const TempDir& dir) { EXPECT_TRUE(fs::is_empty(dir.path())); };
+  const Case cases[] = {
+      {"group code with a slash into a missing directory",
+       "'d/x'\n3\n",
+       {},
+       {},
+       [&](const std::string& dir) {
+         return diagnostic(29, "file not found", absolute(dir, "d/x"));
+       },
+       29,
+       nothing_created},
+      {"working directory removed: no absolute name",
+       "W1\n3\n",
+       {},
+       [](RunOptions& o) { o.remove_directory = true; },
+       [](const std::string&) { return diagnostic(29, "file not found", result_file_name("W1")); },
+       29,
+       {}},
+      {"a directory of that name",
+       "D1\n3\n",
+       [](const TempDir& dir) { fs::create_directory(dir / result_file_name("D1")); },
+       {},
+       [&](const std::string& dir) {
+         return diagnostic(9, "permission to access file denied", absolute(dir, "D1"));
+       },
+       9,
+       [](const TempDir& dir) {
+         EXPECT_TRUE(fs::is_directory(dir / result_file_name("D1")));
+         EXPECT_TRUE(fs::is_empty(dir / result_file_name("D1")));
+       }},
+      {"null value: the group code keeps its six NULs",
+       ",\n3\n",
+       {},
+       {},
+       [](const std::string& dir) {
+         return diagnostic(43, "file name specification error", dir + "/Numere de ordine - Grupa ");
+       },
+       43,
+       nothing_created},
+      {"slash: the group code keeps its six NULs",
+       "/\n3\n",
+       {},
+       {},
+       [](const std::string& dir) {
+         return diagnostic(43, "file name specification error", dir + "/Numere de ordine - Grupa ");
+       },
+       43,
+       nothing_created},
+      {"past the file-size limit inside a row",
+       "F1\n3\n",
+       {},
+       [](RunOptions& o) { o.file_size_limit = 100; },
+       [&](const std::string& dir) {
+         return os_line(EFBIG) + diagnostic(38, "error during write", absolute(dir, "F1"));
+       },
+       38,
+       [](const TempDir& dir) {
+         // 94 bytes are six whole records; the seventh, cut by the limit, is taken back.
+         const std::string content = read_file(dir / result_file_name("F1"));
+         EXPECT_EQ(content.size(), 94u);
+         EXPECT_EQ(whole_records(content, "F1"), std::optional<std::size_t>(6));
+       }},
+      {"no room for the first record: older content kept", "F2\n3\n",
+       [&](const TempDir& dir) { write_file(dir / result_file_name("F2"), older); },
+       [](RunOptions& o) { o.file_size_limit = 0; },
+       [&](const std::string& dir) {
+         return os_line(EFBIG) + diagnostic(38, "error during write", absolute(dir, "F2"));
+       },
+       38, [&](const TempDir& dir) { EXPECT_EQ(read_file(dir / result_file_name("F2")), older); }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (c.setup) c.setup(dir);
+    RunOptions options{.input = c.input, .directory = dir.path()};
+    if (c.adjust) c.adjust(options);
+    const RunResult run = run_program(options);
+    const std::string expected = c.expected_err(dir.path().string());
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected) << c.what;
+    EXPECT_TRUE(run.exited) << c.what;
+    EXPECT_EQ(run.status, c.status) << c.what;
+    // The console had both prompts: every failure here comes after the answers.
+    EXPECT_EQ(run.out, " Grupa:  Numar de studenti in grupa: ") << c.what;
+    if (c.check) c.check(dir);
+  }
+}
+
+TEST(ResultFile, HeldByAnotherProcessIsAnOpenFailure) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX locks)";
+  TempDir dir;
+  const fs::path file = dir / result_file_name("K1");
+  const std::string older = "older content\r\n";
+  write_file(file, older);
+  const LockedFile held(file);
+  ASSERT_TRUE(held.locked());
+  const RunResult run = run_program({.input = "K1\n3\n", .directory = dir.path()});
+  const std::string expected = os_line(EAGAIN) + diagnostic(30, "open failure", file.string());
+  EXPECT_EQ(run.err.substr(0, expected.size()), expected);
+  EXPECT_EQ(run.status, 30);
+  EXPECT_EQ(read_file(file), older);
+}
+
+// A file that opens for reading only: by its mode bits, or for root (whom mode
+// bits do not stop) by the immutable attribute.
+bool make_read_only(const fs::path& path) {
+  if (geteuid() != 0) return chmod(path.c_str(), 0444) == 0;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool made = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                    (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  close(fd);
+  return made;
+}
+
+void make_writable(const fs::path& path) {
+  chmod(path.c_str(), 0644);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  int flags = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0) {
+    flags &= ~FS_IMMUTABLE_FL;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  }
+  close(fd);
+}
+
+TEST(ResultFile, ReadOnlyFileTakesNothing) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX file modes)";
+  TempDir dir;
+  const fs::path file = dir / result_file_name("O1");
+  const std::string older = "older content\r\n";
+  write_file(file, older);
+  if (!make_read_only(file)) {
+    GTEST_SKIP() << "cannot make a file read-only here (running as root without the "
+                    "immutable attribute)";
+  }
+  const RunResult run = run_program({.input = "O1\n3\n", .directory = dir.path()});
+  make_writable(file);
+  const std::string expected = diagnostic(47, "write to READONLY file", file.string());
+  EXPECT_EQ(run.err.substr(0, expected.size()), expected);
+  EXPECT_EQ(run.status, 47);
+  EXPECT_EQ(read_file(file), older);
+}
+
+TEST(ResultFile, ClosedStandardErrorNeverReceivesTheFile) {
+  // With descriptor 2 closed, the file would get that number if nothing held it,
+  // and the diagnostic of the failed write would land inside the file.
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX descriptors)";
+  TempDir dir;
+  const RunResult normal =
+      run_program({.input = "E1\n3\n", .directory = dir.path(), .closed_descriptors = {2}});
+  EXPECT_EQ(normal.status, 0);
+  EXPECT_EQ(whole_records(read_file(dir / result_file_name("E1")), "E1"),
+            std::optional<std::size_t>(11));
+
+  const RunResult failed = run_program({.input = "E2\n3\n",
+                                        .directory = dir.path(),
+                                        .closed_descriptors = {2},
+                                        .file_size_limit = 100});
+  EXPECT_EQ(failed.status, 38);
+  const std::string content = read_file(dir / result_file_name("E2"));
+  EXPECT_EQ(content.size(), 94u);
+  EXPECT_EQ(whole_records(content, "E2"), std::optional<std::size_t>(6));
+}
+
+TEST(ResultFile, KilledRunLeavesWholeRecords) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX signals)";
+  TempDir dir;
+  write_file(dir / "answers.txt", "B1\n2000000\n");
+  const fs::path file = dir / result_file_name("B1");
+  const int pid = start_program({.directory = dir.path(), .input_file = dir / "answers.txt"});
+  // Wait until the rows are being written (about 58 MB in all).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto size = [&file] {
+    std::error_code missing;
+    const std::uintmax_t bytes = fs::file_size(file, missing);
+    return missing ? 0 : bytes;
+  };
+  while (size() < (1u << 20) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid, SIGKILL);
+  const RunResult run = wait_for_program(pid);
+  ASSERT_FALSE(run.exited) << "the run ended before it could be killed";
+  EXPECT_EQ(run.signal, SIGKILL);
+  const std::string content = read_file(file);
+  EXPECT_GE(content.size(), 1u << 20);
+  const std::optional<std::size_t> records = whole_records(content, "B1");
+  ASSERT_TRUE(records.has_value()) << "the file ends inside a record: " << content.size();
+  EXPECT_LT(*records, 2u * 2000000u + 5u);
+}
+
+}  // namespace
+}  // namespace e2e
