@@ -25,7 +25,8 @@ volatile int sink_value = 0;
 void write_to_low_address() {
   *reinterpret_cast<volatile int*>(low_address) = 1;
 }
-void divide_by_zero() {
+// The division is the point: the sanitizer build must let the processor trap.
+__attribute__((no_sanitize("undefined"))) void divide_by_zero() {
   sink_value = numerator / zero;
 }
 
