@@ -9,4 +9,13 @@ else()
   # src/platform/posix/stack.cpp): libbacktrace's walk over the loaded
   # libraries is narrowed to it.
   set(EXAMDRAW_PLATFORM_LIBRARIES Threads::Threads backtrace -Wl,--wrap=dl_iterate_phdr)
+  # libbacktrace's header lives in GCC's own include directory, which clang
+  # (the sanitizer build, clang-tidy) does not search: add it after all others.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    execute_process(COMMAND gcc -print-file-name=include
+                    OUTPUT_VARIABLE _gcc_include OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(EXISTS "${_gcc_include}/backtrace.h")
+      add_compile_options(-idirafter ${_gcc_include})
+    endif()
+  endif()
 endif()
