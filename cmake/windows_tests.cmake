@@ -1,9 +1,11 @@
 # The end-to-end tests a second time, against the Windows executable run
 # under wine64. The 64-bit Windows program is cross-built inside this build
-# tree (windows-x86_64/examdraw.exe) with the mingw-w64 toolchain file, a
-# private wine prefix is prepared beside it (windows-x86_64/wineprefix), and
-# every e2e test is registered again as "wine64.<Suite>.<Test>". Tests that
-# need a POSIX-only feature skip themselves (e2e::runs_natively()).
+# tree (windows-x86_64/examdraw.exe) with the mingw-w64 toolchain file, and
+# every e2e test is registered again as "wine64.<Suite>.<Test>", inside a wine
+# session of its own with a private prefix (windows-x86_64/wineprefix) that
+# the test "wine64.Session.Start" creates. Tests that need a POSIX-only
+# feature skip themselves (e2e::runs_natively()). -DEXAMDRAW_WINDOWS_TESTS=OFF
+# leaves all of it out.
 #
 # Included from tests/CMakeLists.txt after examdraw_e2e_tests is defined.
 
@@ -23,7 +25,8 @@ find_program(EXAMDRAW_WINESERVER NAMES wineserver)
 
 if(NOT EXAMDRAW_MINGW64_CXX OR NOT EXAMDRAW_WINE64 OR NOT EXAMDRAW_WINESERVER)
   message(STATUS "Windows end-to-end tests: ${_examdraw_windows_skip_note} "
-                 "(x86_64-w64-mingw32-g++: ${EXAMDRAW_MINGW64_CXX}, wine64: ${EXAMDRAW_WINE64})")
+                 "(x86_64-w64-mingw32-g++: ${EXAMDRAW_MINGW64_CXX}, wine64: ${EXAMDRAW_WINE64}, "
+                 "wineserver: ${EXAMDRAW_WINESERVER})")
   # A test that shows up as skipped in every ctest summary.
   add_test(NAME wine64.WindowsBuild.Skipped
            COMMAND ${CMAKE_COMMAND} -E echo "${_examdraw_windows_skip_note}")
