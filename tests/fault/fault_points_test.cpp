@@ -291,38 +291,43 @@ Expected expected_for(const NormalRun& normal, const std::string& kind, long ord
       expected.err_also = severe_line(28, stream_text("CLOSE error", stream));
     }
   } else if (kind == "open") {
+    const auto ending = [&expected](int status, const std::string& err_head,
+                                    std::size_t records = 0) {
+      expected.status = status;
+      expected.err_head = err_head;
+      expected.records = records;
+    };
     switch (code) {
       case ENOENT:
-        expected = {29, severe_line(29, stream_text("file not found", stream))};
+        ending(29, severe_line(29, stream_text("file not found", stream)));
         break;
       case EACCES:
       case EROFS:
         if (lasting) {
-          expected = {9, severe_line(9, stream_text("permission to access file denied", stream))};
+          ending(9, severe_line(9, stream_text("permission to access file denied", stream)));
         } else if (stream.unit == -4) {
           // Read-only is all console input needs: the run goes on.
-          expected = {0, "", kAllRecords};
+          ending(0, "", kAllRecords);
         } else {
           // Opened by the read-only fallback; the first write is refused.
-          expected = {47, severe_line(47, stream_text("write to READONLY file", stream))};
+          ending(47, severe_line(47, stream_text("write to READONLY file", stream)));
         }
         break;
       case ENXIO:
-        expected = {42, severe_line(42, stream_text("no such device", stream))};
+        ending(42, severe_line(42, stream_text("no such device", stream)));
         break;
       case ENAMETOOLONG:
-        expected = {43, severe_line(43, stream_text("file name specification error", stream))};
+        ending(43, severe_line(43, stream_text("file name specification error", stream)));
         break;
       case EMFILE:
-        expected = {30, severe_line(30, stream_text("open failure", stream))};
+        ending(30, severe_line(30, stream_text("open failure", stream)));
         break;
       default:
-        expected = {30, os_line(code) + severe_line(30, stream_text("open failure", stream))};
+        ending(30, os_line(code) + severe_line(30, stream_text("open failure", stream)));
         break;
     }
-    if (expected.status != 0) {
-      expected.file_may_exist = normal.file_opened_before(at) || stream.unit == 1;
-    }
+    expected.file_may_exist =
+        expected.status == 0 || normal.file_opened_before(at) || stream.unit == 1;
   }
   return expected;
 }
@@ -383,11 +388,11 @@ TEST_P(EveryCallOfAKind, EndsWithItsDiagnosticAndKeepsTheDeliveredRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, EveryCallOfAKind,
-    ::testing::Values(KindCase{"open",
-                               {ENOENT, EACCES, ENXIO, ENAMETOOLONG, EMFILE, ENOSPC, EAGAIN}},
-                      KindCase{"open", {EACCES, EROFS}, true}, KindCase{"write", {ENOSPC, EPIPE}},
-                      KindCase{"truncate", {EIO}}, KindCase{"close", {EIO}},
-                      KindCase{"seek", {ESPIPE}}, KindCase{"read", {EIO}}),
+    ::testing::Values(
+        KindCase{"open", {ENOENT, EACCES, ENXIO, ENAMETOOLONG, EMFILE, ENOSPC, EAGAIN}, false},
+        KindCase{"open", {EACCES, EROFS}, true}, KindCase{"write", {ENOSPC, EPIPE}, false},
+        KindCase{"truncate", {EIO}, false}, KindCase{"close", {EIO}, false},
+        KindCase{"seek", {ESPIPE}, false}, KindCase{"read", {EIO}, false}),
     [](const ::testing::TestParamInfo<KindCase>& info) {
       return std::string(info.param.kind) + (info.param.lasting ? "_lasting" : "");
     });
@@ -444,7 +449,8 @@ TEST_P(EveryAllocation, EndsWithAMemoryDiagnosticNeverASignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Memory, EveryAllocation,
-                         ::testing::Values(KindCase{"alloc", {0}}, KindCase{"alloc", {0}, true}),
+                         ::testing::Values(KindCase{"alloc", {0}, false},
+                                           KindCase{"alloc", {0}, true}),
                          [](const ::testing::TestParamInfo<KindCase>& info) {
                            return std::string(info.param.lasting ? "lasting" : "single");
                          });
