@@ -28,6 +28,10 @@ class RecordSink {
 // grows only when a record outgrows it.
 class RecordImage {
  public:
+  // Obtains room for records of up to `length` characters at once, so that
+  // building them needs no memory later (throws std::bad_alloc).
+  void reserve(std::size_t length) { bytes_.reserve(length + 2); }
+
   void start();                                    // all blanks, column 1, length 0
   void put(std::string_view characters);           // at the write column, then past them
   void move_column_to(std::size_t column);         // 1-based

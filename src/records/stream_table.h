@@ -38,7 +38,9 @@ void open_with_fallback(std::unique_lock<std::mutex>& hold, Stream& stream, cons
 void adopt(Stream& stream, platform::Handle handle);
 
 // Last step of every open and attach: the disk-file and truncate-pending
-// flags from the handle's type, the record image, and the stream is open.
+// flags from the handle's type, the record image with its room (a lack of
+// memory throws std::bad_alloc, which the public operations turn into error
+// 41), and the stream is open.
 void mark_open(Stream& stream);
 
 // First 256 characters, no leading blanks, no trailing blanks or NULs.

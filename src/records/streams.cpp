@@ -15,6 +15,10 @@ namespace stream_table {
 
 namespace {
 
+// Every record of this program fits in this many characters; a longer one
+// would make its image grow.
+constexpr std::size_t kRecordImageLength = 256;
+
 // The three streams of the program, in one fixed table that outlives every
 // thread (the console-event handler may look at it while the process ends).
 std::array<Stream, 3> streams;
@@ -101,6 +105,7 @@ void adopt(Stream& stream, platform::Handle handle) {
 void mark_open(Stream& stream) {
   stream.disk_file = platform::handle_type(stream.handle) == platform::HandleType::disk;
   stream.truncate_pending = stream.disk_file;
+  stream.image.reserve(kRecordImageLength);
   stream.image.start();
   stream.open = true;
 }
