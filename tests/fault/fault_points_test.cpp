@@ -404,7 +404,7 @@ class EveryAllocation : public EveryCallOfAKind {};
 TEST_P(EveryAllocation, EndsWithAMemoryDiagnosticNeverASignal) {
   const bool lasting = GetParam().lasting;
   long points = 0;
-  long absorbed = 0;
+  std::map<int, long> endings;  // exit status -> runs
   for (const Scenario& scenario : kScenarios) {
     const TempDir dir;
     const NormalRun normal(scenario, dir.path());
@@ -416,11 +416,12 @@ TEST_P(EveryAllocation, EndsWithAMemoryDiagnosticNeverASignal) {
       const FaultRun run = run_faulty(scenario, dir.path(), fault);
       ++points;
       ASSERT_TRUE(run.result.exited) << describe(fault, run);
+      EXPECT_FALSE(run.trace.injected.empty()) << "the fault never fired: " << fault;
+      ++endings[run.result.status];
       const e2e::RecordsRead read = e2e::read_result_records(run.file, kGroup, kStudents);
       EXPECT_TRUE(read.valid) << read.problem << "\n" << describe(fault, run);
       if (run.result.status == 0) {
         // The program did without that allocation.
-        ++absorbed;
         EXPECT_EQ(run.result.err, "") << describe(fault, run);
         EXPECT_EQ(read.whole, kAllRecords) << describe(fault, run);
         continue;
@@ -444,7 +445,13 @@ TEST_P(EveryAllocation, EndsWithAMemoryDiagnosticNeverASignal) {
   }
   RecordProperty("fault_points", static_cast<int>(points));
   std::cout << "fault points exercised for alloc" << (lasting ? " (lasting)" : "") << ": " << points
-            << " (" << absorbed << " of them absorbed with a normal run)\n";
+            << " (exit status";
+  const char* separator = " ";
+  for (const auto& [status, runs] : endings) {
+    std::cout << separator << status << " in " << runs << " runs";
+    separator = ", ";
+  }
+  std::cout << ")\n";
   EXPECT_GT(points, 0);
 }
 
