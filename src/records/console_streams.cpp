@@ -168,8 +168,12 @@ namespace stream_table {
 std::uint32_t give_back_unconsumed_input(Stream& stream) {
   if (!stream.input) return 0;
   const std::size_t unconsumed = stream.input->unconsumed();
+  // Only a seekable input was read ahead; on a pipe or a terminal the bytes
+  // held are the start of a line that a failed read cut short, and they cannot
+  // be put back: moving that position is not attempted.
   if (unconsumed == 0 ||
-      stream.handle != platform::standard_handle(platform::StandardStream::input)) {
+      stream.handle != platform::standard_handle(platform::StandardStream::input) ||
+      !platform::is_seekable(stream.handle)) {
     return 0;
   }
   stream.input->drop_unconsumed();

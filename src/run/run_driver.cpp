@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <string>
+#include <algorithm>
+#include <string_view>
 
 #include "diagnostics/diagnostics.h"
 #include "records/free_form_reader.h"
@@ -36,11 +37,14 @@ std::unique_ptr<std::int32_t[]> create_table(std::int32_t n) {
   return table;
 }
 
-std::string result_file_name(const std::array<char, 6>& group_code) {
-  std::string name(kNamePrefix);
-  name.append(group_code.data(), group_code.size());
-  name += kNameSuffix;
-  name.resize(kNameLength, ' ');
+// The 100-character name: fixed text, the group code as stored, ".rez" and
+// blank fill. A fixed array, so composing it cannot run out of memory.
+std::array<char, kNameLength> result_file_name(const std::array<char, 6>& group_code) {
+  std::array<char, kNameLength> name;
+  name.fill(' ');
+  char* cursor = std::copy(kNamePrefix.begin(), kNamePrefix.end(), name.begin());
+  cursor = std::copy(group_code.begin(), group_code.end(), cursor);
+  std::copy(kNameSuffix.begin(), kNameSuffix.end(), cursor);
   return name;
 }
 
@@ -62,7 +66,7 @@ void run_assignment() {
   std::unique_ptr<std::int32_t[]> table = create_table(count);
   seed_from_clock();
   records::Stream& file = records::open_file_stream(
-      records::kResultFileUnit, result_file_name(group_code), "unknown", "formatted");
+      records::kResultFileUnit, view(result_file_name(group_code)), "unknown", "formatted");
 
   std::fill_n(table.get(), entries, 0);
   if (!assign_problems({table.get(), entries}, count, process_source())) {

@@ -280,16 +280,8 @@ Expected expected_for(const NormalRun& normal, const std::string& kind, long ord
     expected.status = 39;
     expected.err_head = os_line(code) + severe_line(39, stream_text("error during read", stream));
     // A pipe is read byte by byte: a failure inside a line leaves that line's
-    // first bytes unconsumed, and giving them back to a pipe at the close
-    // fails, which ends the run with its own status.
-    const Scenario& scenario = normal.scenario();
-    const bool partial_line = !scenario.input_from_file && !scenario.replaced_streams &&
-                              ordinal > 1 &&
-                              kAnswers[static_cast<std::size_t>(ordinal - 2)] != '\n';
-    if (partial_line) {
-      expected.status = 28;
-      expected.err_also = severe_line(28, stream_text("CLOSE error", stream));
-    }
+    // first bytes held, but they were never read ahead, so the close does not
+    // try to give them back and the read failure stays the run's ending.
   } else if (kind == "open") {
     const auto ending = [&expected](int status, const std::string& err_head,
                                     std::size_t records = 0) {
