@@ -5,6 +5,8 @@
 // no stack, can be reported too.
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/platform.h"
 #include "platform/win32/stack_walk.h"
 
@@ -16,6 +18,13 @@ namespace {
 // copy and the walk.
 constexpr ULONG kStackGuarantee = 64 * 1024;
 constexpr SIZE_T kReportStack = 1024 * 1024;
+
+// How long the report may take. It can hang only on a lock the interrupted
+// code held (the heap's, say, which the stream closing needs); the process
+// then ends the OS's default way for the exception instead of never.
+constexpr DWORD kReportMilliseconds = 5000;
+
+std::atomic<bool> fault_being_reported{false};
 
 ProcessorExceptionHandler exception_handler = nullptr;
 
@@ -32,6 +41,7 @@ DWORD WINAPI report(LPVOID) {
 LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
   // A second exception while reporting takes the default course.
   SetUnhandledExceptionFilter(nullptr);
+  fault_being_reported.store(true);
   pending.code = pointers->ExceptionRecord->ExceptionCode;
   pending_context = *pointers->ContextRecord;
   capture_stack_from(pending_context, pending.frames);
@@ -40,12 +50,16 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
   if (thread == nullptr) {
     exception_handler(pending);
   } else {
-    WaitForSingleObject(thread, INFINITE);
+    WaitForSingleObject(thread, kReportMilliseconds);
   }
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
+
+bool reporting_fault() {
+  return fault_being_reported.load();
+}
 
 void catch_processor_exceptions(ProcessorExceptionHandler handler) {
   exception_handler = handler;

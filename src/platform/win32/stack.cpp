@@ -136,6 +136,23 @@ bool add_caller(StackFrames& frames, std::uintptr_t return_address) {
   return true;
 }
 
+#if defined(_M_X64) || defined(__x86_64__)
+bool pop_return_address(CONTEXT& context) {
+  constexpr int kSlotsSearched = 4;
+  for (int slot = 0; slot < kSlotsSearched; ++slot) {
+    const DWORD64 at = context.Rsp + slot * sizeof(DWORD64);
+    if (!readable(at, sizeof(DWORD64))) return false;
+    const DWORD64 value = *reinterpret_cast<const DWORD64*>(at);
+    if (value != 0 && in_module(value - 1)) {
+      context.Rip = value;
+      context.Rsp = at + sizeof(DWORD64);
+      return true;
+    }
+  }
+  return false;
+}
+#endif
+
 // wine's dbghelp shows the source paths that the cross build recorded as DOS
 // names of its own making (Z:\...); its kernel32 turns them back into the
 // recorded ones. Elsewhere the name stays as dbghelp gives it.
@@ -183,8 +200,9 @@ void describe_with_dbghelp(std::uintptr_t pc, CodeLocationVisitor visit, void* c
   char* demangled = nullptr;
   if (named) {
     int status = -1;
-    // A linkage name, should dbghelp give one, is the compiler's mangled one.
-    if (std::strncmp(symbol->Name, "_Z", 2) == 0) {
+    // A linkage name, should dbghelp give one, is the compiler's mangled one;
+    // demangling allocates, which a fault report must not.
+    if (std::strncmp(symbol->Name, "_Z", 2) == 0 && !reporting_fault()) {
       demangled = abi::__cxa_demangle(symbol->Name, nullptr, nullptr, &status);
     }
     location.routine = status == 0 ? demangled : symbol->Name;
@@ -224,10 +242,10 @@ void capture_stack_from(CONTEXT& context, StackFrames& frames) {
     DWORD64 image_base = 0;
     const PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(pc, &image_base, nullptr);
     if (function == nullptr) {
-      // A routine without unwind data leaves its return address on top.
-      if (!readable(context.Rsp, sizeof(DWORD64))) break;
-      context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp);
-      context.Rsp += sizeof(DWORD64);
+      // A routine without unwind data is a leaf or a helper in assembly (the
+      // stack probe, where a stack overflow strikes), which keeps at most a
+      // few registers above its return address.
+      if (!pop_return_address(context)) break;
     } else {
       PVOID handler_data = nullptr;
       DWORD64 establisher_frame = 0;

@@ -11,4 +11,8 @@ namespace platform {
 // of the routine it lies in. Works on a copy of the context, which it changes.
 void capture_stack_from(CONTEXT& context, StackFrames& frames);
 
+// Whether a processor exception is being reported: the interrupted code may
+// hold the C library allocator's lock, so routine names stay undemangled.
+bool reporting_fault();
+
 }  // namespace platform
