@@ -38,7 +38,7 @@ void write_os_error_line(std::uint32_t os_error) {
 void yield_to_console_event(bool may_precede_event) {
   using namespace std::chrono_literals;
   if (handling_console_event) return;
-  const auto deadline = std::chrono::steady_clock::now() + (may_precede_event ? 250ms : 0ms);
+  const auto deadline = std::chrono::steady_clock::now() + (may_precede_event ? 500ms : 0ms);
   for (;;) {
     if (console_event_begun()) {
       for (;;) std::this_thread::sleep_for(1s);

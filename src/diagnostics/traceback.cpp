@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "diagnostics/linkage_names.h"
+
 #ifndef EXAMDRAW_SOURCE_ROOT
 #define EXAMDRAW_SOURCE_ROOT ""
 #endif
@@ -39,6 +41,20 @@ std::size_t group_start(std::string_view text, std::size_t end) {
     if (depth == 0) return i - 1;
   }
   return std::string_view::npos;
+}
+
+// A template's name without its arguments ("fill<int>" gives "fill"); an
+// operator keeps its spelling.
+std::string_view without_arguments(std::string_view name) {
+  // ABI tags: "render_integer[abi:cxx11]".
+  while (name.ends_with(']')) {
+    const std::size_t tag = name.rfind("[abi:");
+    if (tag == std::string_view::npos || tag == 0) break;
+    name = name.substr(0, tag);
+  }
+  if (!name.ends_with('>') || name.starts_with("operator")) return name;
+  const std::size_t start = group_start(name, name.size());
+  return start == std::string_view::npos || start == 0 ? name : name.substr(0, start);
 }
 
 // What one frame shows, copied out of the description while it is valid.
@@ -106,6 +122,13 @@ std::string_view file_name_of(std::string_view path) {
 }
 
 std::string_view short_routine_name(std::string_view name) {
+  if (name.starts_with("_Z")) return routine_name_from_linkage_name(name);
+  // The compiler's copies of a routine: "run::f() [clone .cold]".
+  while (name.ends_with(']')) {
+    const std::size_t clone = name.rfind(" [clone ");
+    if (clone == std::string_view::npos) break;
+    name = name.substr(0, clone);
+  }
   // Qualifiers after the parameter list: " const", " &", " &&", " volatile".
   for (bool trimmed = true; trimmed;) {
     trimmed = false;
@@ -129,10 +152,11 @@ std::string_view short_routine_name(std::string_view name) {
     if (closes(c)) ++depth;
     if (opens(c)) --depth;
     if (depth != 0) continue;
-    if (c == ' ' && !name.substr(0, i - 1).ends_with("operator")) return name.substr(i);
-    if (c == ':' && i >= 2 && name[i - 2] == ':') return name.substr(i);
+    if (c == ' ' && !name.substr(0, i - 1).ends_with("operator"))
+      return without_arguments(name.substr(i));
+    if (c == ':' && i >= 2 && name[i - 2] == ':') return without_arguments(name.substr(i));
   }
-  return name;
+  return without_arguments(name);
 }
 
 bool is_own_source(std::string_view source_path) {

@@ -32,6 +32,7 @@ std::string_view file_name_of(std::string_view path);
 // The routine as a row shows it: a demangled C++ name without its return
 // type, parameter list and enclosing namespaces or classes, so that the
 // column of 17 characters shows the name itself ("run_assignment", "main").
+// A linkage (mangled) name gives the same.
 std::string_view short_routine_name(std::string_view demangled);
 
 // Whether a source path belongs to the program's own code (under its source

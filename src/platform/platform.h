@@ -257,8 +257,10 @@ void prepare_stack_walk();
 void capture_stack(StackFrames& frames);
 
 // One routine active at a code address, as the program's debug information
-// names it: the routine in the language's own spelling (demangled), the
-// source file as recorded at build time (full path), the line.
+// names it: the routine in the language's own spelling (demangled; inside an
+// exception handler, where demangling could need the allocator, its linkage
+// name may be given instead), the source file as recorded at build time (full
+// path), the line.
 struct CodeLocation {
   std::string_view routine;  // empty when unknown
   std::string_view source;   // empty when unknown
@@ -270,7 +272,8 @@ using CodeLocationVisitor = bool (*)(const CodeLocation& location, void* context
 
 // Calls `visit` for each routine active at `pc`, the innermost inlined routine
 // first and the routine of the physical frame last; not at all when nothing is
-// known. The views are valid only during the call. May allocate (demangling).
+// known. The views are valid only during the call. May allocate (demangling),
+// except inside an exception handler.
 void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context);
 
 // The path of the executable or library containing `pc`, copied into `out`

@@ -21,6 +21,7 @@ TEST(ProcessorExceptions, AccessViolationWhileWaitingForTheGroupCode) {
   TerminalSession session({.directory = dir.path()});
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+  ASSERT_TRUE(session.wait_until_waiting());
   // Sent by another process, it carries no fault address: an access violation.
   session.send_signal(SIGSEGV);
   const RunResult run = session.finish();

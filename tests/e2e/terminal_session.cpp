@@ -122,6 +122,23 @@ bool TerminalSession::wait_for_output(const std::string& text, int timeout_secon
   return true;
 }
 
+bool TerminalSession::wait_until_waiting(int timeout_seconds) {
+  const std::string stat =
+      "/proc/" + std::to_string(child_) + "/task/" + std::to_string(child_) + "/stat";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  int sleeping_in_a_row = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string fields = read_file(stat);
+    const std::size_t end_of_name = fields.rfind(')');
+    if (end_of_name == std::string::npos || end_of_name + 2 >= fields.size()) return false;
+    // Sleeping in two readings 20 ms apart: blocked, not merely descheduled.
+    sleeping_in_a_row = fields[end_of_name + 2] == 'S' ? sleeping_in_a_row + 1 : 0;
+    if (sleeping_in_a_row == 2) return true;
+    read_available(20);
+  }
+  return false;
+}
+
 void TerminalSession::type(const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {

@@ -42,6 +42,11 @@ class TerminalSession {
   // is up; true when it appeared.
   bool wait_for_output(const std::string& text, int timeout_seconds = 30);
 
+  // Waits until the program's main thread sleeps (blocked in a read, once a
+  // prompt is out), so that what follows finds it waiting; false when the
+  // time is up or the system does not tell.
+  bool wait_until_waiting(int timeout_seconds = 30);
+
   // Bytes typed at the keyboard.
   void type(const std::string& bytes);
 

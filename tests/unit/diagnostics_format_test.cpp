@@ -1,10 +1,13 @@
 // The traceback's header and rows, the routine and file names they show, and
 // the text buffer with its fallbacks.
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "diagnostics/linkage_names.h"
 #include "diagnostics/report.h"
 #include "diagnostics/text_sink.h"
 #include "diagnostics/traceback.h"
@@ -68,15 +71,59 @@ TEST(TracebackFormat, RoutineNames) {
       {"records::(anonymous namespace)::conclude(records::ScanOutcome)", "conclude"},
       {"records::(anonymous namespace)::StreamBytes::read(char*, unsigned long)", "read"},
       {"records::Stream::name() const", "name"},
-      {"void run::fill<int>(std::span<int, 18446744073709551615ul>)", "fill<int>"},
+      {"void run::fill<int>(std::span<int, 18446744073709551615ul>)", "fill"},
       {"run::Table::operator[](unsigned long) &&", "operator[]"},
       {"run::Source::operator()()", "operator()"},
       {"std::vector<int, std::allocator<int> >::push_back(int const&)", "push_back"},
       {"operator new(unsigned long)", "operator new"},
-      {"_ZN3run14run_assignmentEv", "_ZN3run14run_assignmentEv"},
+      {"records::StreamBytes::StreamBytes(records::Stream&)", "StreamBytes"},
+      {"outer::inner[abi:cxx11]::get()", "get"},
   };
   for (const auto& [demangled, shown] : cases) {
     EXPECT_EQ(short_routine_name(demangled), shown) << demangled;
+  }
+}
+
+// Inside a signal handler the names come undemangled; the row shows the same
+// (a destructor keeps its tilde only when demangled).
+TEST(TracebackFormat, LinkageNamesGiveTheSameRoutineNames) {
+  struct Case {
+    std::string mangled;
+    std::string shown;
+    std::string shown_demangled = "";  // when it differs
+  };
+  const Case cases[] = {
+      {"_ZN3run14run_assignmentEv", "run_assignment"},
+      {"_ZN11diagnostics16issue_diagnosticEjSt16initializer_listINS_8ArgumentEE",
+       "issue_diagnostic"},
+      {"_ZN7records12_GLOBAL__N_18concludeENS_11ScanOutcomeE", "conclude"},
+      {"_ZNK7records6Stream4nameEv", "name"},
+      {"_ZN3run4fillIiEEvSt4spanIT_Lm18446744073709551615EE", "fill"},
+      {"_ZN3run6SourceclEv", "operator()"},
+      {"_ZN7records11StreamBytesC2ERNS_6StreamE", "StreamBytes"},
+      {"_ZN7records11StreamBytesD0Ev", "StreamBytes", "~StreamBytes"},
+      {"_Z3fooi", "foo"},
+      {"_ZL12local_helperv", "local_helper"},
+      {"_ZZN3run3barEvENKUlvE_clEv", "operator()"},
+      {"_Znwm", "operator new"},
+      {"_ZNSt6vectorIiSaIiEE9push_backERKi", "push_back"},
+      {"_ZN5outer5innerB5cxx113getEv", "get"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(routine_name_from_linkage_name(c.mangled), c.shown) << c.mangled;
+    int status = -1;
+    char* demangled = abi::__cxa_demangle(c.mangled.c_str(), nullptr, nullptr, &status);
+    ASSERT_EQ(status, 0) << c.mangled;
+    EXPECT_EQ(short_routine_name(demangled),
+              c.shown_demangled.empty() ? c.shown : c.shown_demangled)
+        << demangled;
+    std::free(demangled);
+  }
+}
+
+TEST(TracebackFormat, UnreadableLinkageNamesStayAsTheyAre) {
+  for (const std::string name : {"_Z", "_ZX", "_Z999abc", "_ZN3run", "main", ""}) {
+    EXPECT_EQ(routine_name_from_linkage_name(name), name) << name;
   }
 }
 

@@ -6,9 +6,12 @@
 // still be reported. It restores the default actions first: a fault inside
 // the report, with the signal still blocked, then ends the process the default
 // way instead of looping.
+#include <pthread.h>
 #include <signal.h>
 #include <ucontext.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -60,6 +63,13 @@ constexpr int kCaughtSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGS
 constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
 
 ProcessorExceptionHandler exception_handler = nullptr;
+std::atomic<bool> fault_being_reported{false};
+volatile sig_atomic_t fault_signal = 0;
+
+// How long the report may take. It can hang only on a lock the interrupted
+// code held (the allocator's, say, which the stream closing needs); the
+// process then ends the OS's default way for the fault instead of never.
+constexpr unsigned kReportSeconds = 5;
 
 // The handler's own stack. Static storage costs nothing until a fault uses it.
 alignas(16) char alternate_stack[256 * 1024];
@@ -117,8 +127,33 @@ void restore_defaults() {
   for (const int signal_number : kCaughtSignals) sigaction(signal_number, &standard, nullptr);
 }
 
+void on_report_timeout(int) {
+  signal(fault_signal, SIG_DFL);
+  sigset_t fault;
+  sigemptyset(&fault);
+  sigaddset(&fault, fault_signal);
+  pthread_sigmask(SIG_UNBLOCK, &fault, nullptr);
+  raise(fault_signal);
+  _exit(128 + fault_signal);
+}
+
+void arm_report_timeout(int signal_number) {
+  fault_signal = signal_number;
+  struct sigaction timeout {};
+  timeout.sa_handler = on_report_timeout;
+  sigfillset(&timeout.sa_mask);
+  sigaction(SIGALRM, &timeout, nullptr);
+  sigset_t alarm_only;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
+  alarm(kReportSeconds);
+}
+
 void on_fault(int signal_number, siginfo_t* info, void* raw_context) {
   restore_defaults();
+  fault_being_reported.store(true);
+  arm_report_timeout(signal_number);
   const ucontext_t& context = *static_cast<const ucontext_t*>(raw_context);
 
   ProcessorException exception;
@@ -139,6 +174,10 @@ void on_fault(int signal_number, siginfo_t* info, void* raw_context) {
 }
 
 }  // namespace
+
+bool reporting_fault() {
+  return fault_being_reported.load();
+}
 
 void catch_processor_exceptions(ProcessorExceptionHandler handler) {
   exception_handler = handler;

@@ -66,8 +66,9 @@ int describe(void* data, std::uintptr_t, const char* filename, int lineno, const
   Description& description = *static_cast<Description*>(data);
   if (function == nullptr && filename == nullptr) return 0;
   int status = -1;
-  char* demangled =
-      function != nullptr ? abi::__cxa_demangle(function, nullptr, nullptr, &status) : nullptr;
+  char* demangled = function != nullptr && !reporting_fault()
+                        ? abi::__cxa_demangle(function, nullptr, nullptr, &status)
+                        : nullptr;
   CodeLocation location;
   location.routine = status == 0 ? demangled : (function != nullptr ? function : "");
   location.source = filename != nullptr ? filename : "";

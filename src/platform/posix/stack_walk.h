@@ -11,4 +11,9 @@ namespace platform {
 // the routine it lies in. Meant to be called from the signal handler itself.
 void capture_stack_from(std::uintptr_t fault_pc, StackFrames& frames);
 
+// Whether a processor exception is being reported on this process: the
+// interrupted code may hold the C library allocator's lock, so nothing may
+// allocate through it (routine names stay undemangled).
+bool reporting_fault();
+
 }  // namespace platform
