@@ -64,7 +64,8 @@ struct Argument {
 
 // Formats and emits the diagnostic line (and, for a severe status, the
 // traceback). A severe status then ends the process through end_run; any other
-// status returns.
+// status returns. Once a console event is being handled, a severe status
+// leaves the ending to it: the calling thread stops for good.
 void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> arguments = {});
 
 // issue_diagnostic for a severe status, for callers that must not go on.
@@ -72,7 +73,9 @@ void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> argu
 
 // The stream-failure report: the OS error line first when the stream holds an
 // OS error code, then the severe diagnostic naming the unit and the stream's
-// stored name.
+// stored name. A failed read of console input at a terminal first gives a
+// console event up to half a second to arrive: a terminal that goes away
+// fails the read a moment before its hang-up event.
 [[noreturn]] void report_stream_failure(std::uint16_t error_number, std::int32_t unit,
                                         std::string_view name,
                                         std::optional<std::uint32_t> os_error);
