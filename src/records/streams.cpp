@@ -138,7 +138,7 @@ Stream& open_named(std::int32_t unit, std::string_view name, std::string_view st
   // open, so that is the name diagnostics show.
   const std::string os_name = trimmed.substr(0, trimmed.find('\0'));
   std::string resolved = platform::absolute_path(os_name);
-  prepare(stream, unit, resolved.empty() ? os_name : std::move(resolved));
+  prepare(stream, unit, resolved.empty() ? std::string(os_name) : std::move(resolved));
   // Handing the cut name to the OS would silently open a different file.
   if (os_name.size() != trimmed.size()) fail(hold, stream, error::bad_file_name);
 
