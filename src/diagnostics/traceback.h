@@ -33,7 +33,7 @@ std::string_view file_name_of(std::string_view path);
 // type, parameter list and enclosing namespaces or classes, so that the
 // column of 17 characters shows the name itself ("run_assignment", "main").
 // A linkage (mangled) name gives the same.
-std::string_view short_routine_name(std::string_view demangled);
+std::string_view short_routine_name(std::string_view name);
 
 // Whether a source path belongs to the program's own code (under its source
 // tree, fixed at build time), whose routines the traceback names.
