@@ -50,6 +50,14 @@ std::string random_code(std::mt19937& random) {
   return code;
 }
 
+Answer failing(const std::string& input, int status, const std::string& diagnostic) {
+  Answer answer;
+  answer.input = input;
+  answer.status = status;
+  answer.diagnostic = diagnostic;
+  return answer;
+}
+
 // Answers whose outcome the rules fix beyond doubt.
 Answer random_answer(std::mt19937& random) {
   const std::string code = random_code(random);
@@ -58,27 +66,28 @@ Answer random_answer(std::mt19937& random) {
   Answer answer;
   switch (std::uniform_int_distribution<int>(0, 15)(random)) {
     case 0:  // a text where the count belongs
-      answer = {code + "\nabc\n", 59, input_failure(59, "list-directed I/O syntax error")};
+      answer = failing(code + "\nabc\n", 59, input_failure(59, "list-directed I/O syntax error"));
       break;
     case 1:  // a number cut short by a letter
-      answer = {code + "\n" + count + "x\n", 59,
-                input_failure(59, "list-directed I/O syntax error")};
+      answer = failing(code + "\n" + count + "x\n", 59,
+                       input_failure(59, "list-directed I/O syntax error"));
       break;
     case 2:  // beyond 32 bits
-      answer = {code + "\n2147483648\n", 64, input_failure(64, "input conversion error")};
+      answer = failing(code + "\n2147483648\n", 64, input_failure(64, "input conversion error"));
       break;
     case 3:  // a sign inside the number
-      answer = {code + "\n" + count + "-3\n", 64, input_failure(64, "input conversion error")};
+      answer =
+          failing(code + "\n" + count + "-3\n", 64, input_failure(64, "input conversion error"));
       break;
     case 4: {  // the input ends before an answer
       const std::string inputs[] = {"", code + "\n", code + "\n\n   \n"};
-      answer = {inputs[std::uniform_int_distribution<int>(0, 2)(random)], 24,
-                input_failure(24, "end-of-file during read")};
+      answer = failing(inputs[std::uniform_int_distribution<int>(0, 2)(random)], 24,
+                       input_failure(24, "end-of-file during read"));
       break;
     }
     case 5:  // a table too large to size
-      answer = {code + "\n1073741824\n", 179,
-                severe(179, "Cannot allocate array - overflow on array size calculation.")};
+      answer = failing(code + "\n1073741824\n", 179,
+                       severe(179, "Cannot allocate array - overflow on array size calculation."));
       break;
     default: {  // a valid answer, spelled one of several accepted ways
       const std::string spellings[] = {count,         "  " + count,        "+" + count,
