@@ -32,9 +32,9 @@ class RecordImage {
   // building them needs no memory later (throws std::bad_alloc).
   void reserve(std::size_t length) { bytes_.reserve(length + 2); }
 
-  void start();                                    // all blanks, column 1, length 0
-  void put(std::string_view characters);           // at the write column, then past them
-  void move_column_to(std::size_t column);         // 1-based
+  void start();                             // all blanks, column 1, length 0
+  void put(std::string_view characters);    // at the write column, then past them
+  void move_column_to(std::size_t column);  // 1-based
   void move_column_by(std::size_t columns) { column_ += columns; }
   void hold() { held_ = true; }
   std::size_t column() const { return column_; }
@@ -43,7 +43,7 @@ class RecordImage {
   void emit_to(RecordSink& sink);
 
  private:
-  std::string bytes_;        // columns 1..length, room for CR LF after them
+  std::string bytes_;  // columns 1..length, room for CR LF after them
   std::size_t column_ = 1;
   std::size_t length_ = 0;
   bool held_ = false;
@@ -64,7 +64,6 @@ void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, Rec
              RecordEnd end = RecordEnd::as_layout_says);
 
 // One free-form write of 32-bit integers (none or two in this program).
-void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values,
-                       RecordSink& sink);
+void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values, RecordSink& sink);
 
 }  // namespace records

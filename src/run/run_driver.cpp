@@ -1,10 +1,10 @@
 #include "run/run_driver.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <algorithm>
 #include <string_view>
 
 #include "diagnostics/diagnostics.h"
@@ -48,7 +48,9 @@ std::array<char, kNameLength> result_file_name(const std::array<char, 6>& group_
   return name;
 }
 
-std::string_view view(std::span<const char> text) { return {text.data(), text.size()}; }
+std::string_view view(std::span<const char> text) {
+  return {text.data(), text.size()};
+}
 
 }  // namespace
 

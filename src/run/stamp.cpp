@@ -49,8 +49,12 @@ TimeText time_text_from(const platform::LocalTime& clock) {
   return text;
 }
 
-DateText make_date_text() { return date_text_from(platform::local_time()); }
+DateText make_date_text() {
+  return date_text_from(platform::local_time());
+}
 
-TimeText make_time_text() { return time_text_from(platform::local_time()); }
+TimeText make_time_text() {
+  return time_text_from(platform::local_time());
+}
 
 }  // namespace run

@@ -42,6 +42,8 @@ void seed_from_clock() {
   process_source() = source_seeded_with(t + c);
 }
 
-double next_uniform() { return process_source().next(); }
+double next_uniform() {
+  return process_source().next();
+}
 
 }  // namespace run
