@@ -10,7 +10,9 @@ namespace {
 timespec process_start{};
 }
 
-void record_process_start() { clock_gettime(CLOCK_MONOTONIC, &process_start); }
+void record_process_start() {
+  clock_gettime(CLOCK_MONOTONIC, &process_start);
+}
 
 std::int32_t calendar_seconds() {
   const std::time_t now = std::time(nullptr);
