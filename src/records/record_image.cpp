@@ -5,6 +5,23 @@
 
 namespace records {
 
+namespace {
+
+// The rare part of a put: the image grows, or skips and tabs passed over
+// columns that must read as blanks. Out of line, so that the usual put (a
+// field right after the last one, inside the room the image has) stays a
+// check and a copy.
+[[gnu::noinline]] void widen(std::string& bytes, std::size_t length, std::size_t first,
+                             std::size_t end) {
+  if (bytes.size() < end) bytes.resize(end, ' ');
+  if (first > length) {
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(length),
+              bytes.begin() + static_cast<std::ptrdiff_t>(first), ' ');
+  }
+}
+
+}  // namespace
+
 void RecordImage::start() {
   column_ = 1;
   length_ = 0;
@@ -14,11 +31,7 @@ void RecordImage::start() {
 void RecordImage::put(std::string_view characters) {
   const std::size_t first = column_ - 1;
   const std::size_t end = first + characters.size();
-  if (bytes_.size() < end) bytes_.resize(end, ' ');
-  // Columns passed over by skips and tabs since the last field are blanks.
-  if (first > length_)
-    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(length_),
-              bytes_.begin() + static_cast<std::ptrdiff_t>(first), ' ');
+  if (bytes_.size() < end || first > length_) widen(bytes_, length_, first, end);
   if (!characters.empty()) std::memcpy(bytes_.data() + first, characters.data(), characters.size());
   column_ = end + 1;
   length_ = std::max(length_, end);
@@ -31,7 +44,7 @@ void RecordImage::move_column_to(std::size_t column) {
 void RecordImage::emit_to(RecordSink& sink) {
   std::size_t size = length_;
   if (!held_) {
-    if (bytes_.size() < size + 2) bytes_.resize(size + 2);
+    if (bytes_.size() < size + 2) widen(bytes_, length_, length_, size + 2);
     bytes_[size++] = '\r';
     bytes_[size++] = '\n';
   }
