@@ -67,7 +67,7 @@ platform::StandardStream standard_stream_of(Device device) {
 
 // A usable standard handle is taken as it is; otherwise the console itself is
 // opened, and the stream keeps the name it was given.
-void connect_standard(std::unique_lock<std::mutex>& hold, Stream& stream,
+void connect_standard(std::unique_lock<StreamHold>& hold, Stream& stream,
                       platform::StandardStream which, platform::Disposition disposition) {
   if (const platform::Handle handle = platform::standard_handle(which);
       handle != platform::kNoHandle) {

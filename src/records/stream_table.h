@@ -20,7 +20,7 @@ Stream& slot_for(std::int32_t unit);
 // report, with the stream's stored OS code (then forgotten) and its name.
 // Every failure path goes through here, so that no path reports (and so
 // terminates, which closes streams) while it still holds a stream.
-[[noreturn]] void fail(std::unique_lock<std::mutex>& hold, Stream& stream,
+[[noreturn]] void fail(std::unique_lock<StreamHold>& hold, Stream& stream,
                        std::uint16_t error_number);
 
 // Fills a slot for a fresh open: unit and name, no handle, no flags.
@@ -32,7 +32,7 @@ using Opener = std::function<platform::OpenResult(platform::Access)>;
 // Opens for reading and writing; after access denied, once more for reading
 // only, marking the stream read-only either way. A failure ends the run with
 // the number the open-failure table gives for the last attempt's error.
-void open_with_fallback(std::unique_lock<std::mutex>& hold, Stream& stream, const Opener& opener);
+void open_with_fallback(std::unique_lock<StreamHold>& hold, Stream& stream, const Opener& opener);
 
 // Takes a handle the stream did not open (a standard handle), not to be closed.
 void adopt(Stream& stream, platform::Handle handle);

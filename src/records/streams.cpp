@@ -61,7 +61,7 @@ Stream& slot_for(std::int32_t unit) {
   }
 }
 
-void fail(std::unique_lock<std::mutex>& hold, Stream& stream, std::uint16_t error_number) {
+void fail(std::unique_lock<StreamHold>& hold, Stream& stream, std::uint16_t error_number) {
   const std::optional<std::uint32_t> os_error = stream.os_error;
   stream.os_error.reset();
   if (hold.owns_lock()) hold.unlock();
@@ -82,7 +82,7 @@ void prepare(Stream& stream, std::int32_t unit, std::string name) {
   stream.os_error.reset();
 }
 
-void open_with_fallback(std::unique_lock<std::mutex>& hold, Stream& stream, const Opener& opener) {
+void open_with_fallback(std::unique_lock<StreamHold>& hold, Stream& stream, const Opener& opener) {
   platform::OpenResult opened = opener(platform::Access::read_write);
   if (opened.handle == platform::kNoHandle &&
       platform::classify_error(opened.error) == platform::ErrorKind::access_denied) {
@@ -157,7 +157,7 @@ Stream& open_named(std::int32_t unit, std::string_view name, std::string_view st
 // termination sequence without it, and leaves the name to the ending process.
 enum class Closer { run, termination };
 
-void close_held(std::unique_lock<std::mutex>& hold, Stream& stream, Closer closer) {
+void close_held(std::unique_lock<StreamHold>& hold, Stream& stream, Closer closer) {
   if (!stream.open) return;
   stream.open = false;
   std::uint32_t failure = give_back_unconsumed_input(stream);

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "records/input_lines.h"
 #include "records/record_image.h"
+#include "records/stream_hold.h"
 
 namespace records {
 
@@ -35,7 +36,7 @@ struct Stream {
   std::unique_ptr<InputLines> input;        // console input only
   // Held by whoever uses the stream: the run while it writes or reads, the
   // console-event handler while it closes. The handler skips a held stream.
-  std::mutex in_use;
+  StreamHold in_use;
 };
 
 // Opens a file stream. status: "unknown" (open or create) or "old" (must
