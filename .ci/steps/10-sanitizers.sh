@@ -21,6 +21,8 @@ trap 'rm -rf "$reports"' EXIT
 export ASAN_OPTIONS="handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:detect_leaks=1:abort_on_error=0:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 export LSAN_OPTIONS="log_path=$reports/lsan"
+# Tests that cannot work on a sanitized program (libfaketime) skip themselves.
+export EXAMDRAW_SANITIZED=1
 
 status=0
 ctest --preset asan || status=$?

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,10 @@ class FrozenClock : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!runs_natively()) GTEST_SKIP() << "libfaketime works on native POSIX runs only";
+    if (std::getenv("EXAMDRAW_SANITIZED") != nullptr) {
+      GTEST_SKIP()
+          << "libfaketime hangs a sanitized program at start-up (both take over the clocks)";
+    }
     if (!std::filesystem::exists(kFakeTimeLibrary)) {
       GTEST_SKIP()
           << "libfaketime not installed (Debian package faketime); exact-draw tests skipped";
