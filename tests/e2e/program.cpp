@@ -31,20 +31,26 @@ bool runs_natively() {
   return launcher == nullptr || *launcher == '\0';
 }
 
-namespace {
-
-std::vector<std::string> child_environment(const RunOptions& options) {
+std::vector<std::string> environment_with(
+    const std::vector<std::pair<std::string, std::string>>& added,
+    const std::vector<std::string>& removed) {
   std::vector<std::string> result;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
     const std::string name = text.substr(0, text.find('='));
     bool dropped = false;
-    for (const auto& removed : options.unset) dropped |= (name == removed);
-    for (const auto& added : options.environment) dropped |= (name == added.first);
+    for (const auto& gone : removed) dropped |= (name == gone);
+    for (const auto& set : added) dropped |= (name == set.first);
     if (!dropped) result.push_back(text);
   }
-  for (const auto& [name, value] : options.environment) result.push_back(name + "=" + value);
+  for (const auto& [name, value] : added) result.push_back(name + "=" + value);
   return result;
+}
+
+namespace {
+
+std::vector<std::string> child_environment(const RunOptions& options) {
+  return environment_with(options.environment, options.unset);
 }
 
 // In the child, after its standard descriptors are set up: the options that

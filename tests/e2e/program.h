@@ -62,6 +62,12 @@ struct RunResult {
 
 RunResult run_program(const RunOptions& options);
 
+// This process's environment with `added` set and `removed` taken out, as
+// NAME=value entries for a child.
+std::vector<std::string> environment_with(
+    const std::vector<std::pair<std::string, std::string>>& added,
+    const std::vector<std::string>& removed);
+
 // Runs the program with a new pseudo-terminal as its controlling terminal, its
 // standard input and its standard output, in raw mode (standard error stays a
 // pipe); input_file, closed_descriptors and the other child options still

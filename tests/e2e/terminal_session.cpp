@@ -41,17 +41,7 @@ termios quiet_terminal() {
 }
 
 std::vector<std::string> session_environment(const SessionOptions& options) {
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    bool dropped = false;
-    for (const auto& removed : options.unset) dropped |= (name == removed);
-    for (const auto& added : options.environment) dropped |= (name == added.first);
-    if (!dropped) result.push_back(text);
-  }
-  for (const auto& [name, value] : options.environment) result.push_back(name + "=" + value);
-  return result;
+  return environment_with(options.environment, options.unset);
 }
 
 }  // namespace
