@@ -125,9 +125,7 @@ RunResult run_program(const RunOptions& options) {
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> arguments;
-  if (!runs_natively()) arguments.push_back(std::getenv("EXAMDRAW_LAUNCHER"));
-  arguments.push_back(program_path());
+  const std::vector<std::string> arguments = program_arguments();
   const std::vector<std::string> environment = child_environment(options);
 
   const pid_t child = fork();
@@ -151,14 +149,7 @@ RunResult run_program(const RunOptions& options) {
       close(fd);
     }
     apply_child_options(options);
-    std::vector<char*> argv, envp;
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    signal(SIGPIPE, SIG_DFL);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    execute(arguments, environment);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
