@@ -44,8 +44,10 @@ std::int32_t candidate_for(std::int32_t n, double u) {
 
 bool assign_problems(std::span<std::int32_t> table, std::int32_t n, UniformSource& source) {
   if (n <= 0) return true;
-  // The flag of k answers "does the table hold k?" for k in 0..n. Flag 0
-  // stands for the still-empty entries, which always hold 0 while the draw runs.
+  // The flag of k answers "does the table hold k?" for k in 0..n. Flag 0 is
+  // set from the start: it stands for the entries not yet filled, which count
+  // as holding 0, so a candidate 0 is always rejected (the table itself is
+  // never read, and may hold anything there).
   ValueFlags taken;
   if (!taken.allocate(n)) return false;
   taken.take(0);

@@ -27,11 +27,15 @@ constexpr std::string_view kNamePrefix = "Numere de ordine - Grupa ";
 constexpr std::string_view kNameSuffix = ".rez";
 constexpr std::size_t kNameLength = 100;
 
-// The assignment table, max(n, 0) entries; ends the run when it cannot be had.
+// The assignment table, max(n, 0) entries, not cleared (the draw writes every
+// entry); ends the run when it cannot be had. A count the draw could never
+// finish is refused here like a size that overflows, before anything is opened.
 std::unique_ptr<std::int32_t[]> create_table(std::int32_t n) {
   const std::uint64_t entries = n > 0 ? static_cast<std::uint64_t>(n) : 0;
   const std::uint64_t bytes = 4 * entries;
-  if (bytes > 0xFFFFFFFFu) diagnostics::fail(diagnostics::error::array_size_overflow);
+  if (bytes > 0xFFFFFFFFu || n > kLargestDrawableCount) {
+    diagnostics::fail(diagnostics::error::array_size_overflow);
+  }
   std::unique_ptr<std::int32_t[]> table(new (std::nothrow) std::int32_t[entries]);
   if (!table) diagnostics::fail(diagnostics::error::out_of_memory);
   return table;
@@ -70,7 +74,6 @@ void run_assignment() {
   records::Stream& file = records::open_file_stream(
       records::kResultFileUnit, view(result_file_name(group_code)), "unknown", "formatted");
 
-  std::fill_n(table.get(), entries, 0);
   if (!assign_problems({table.get(), entries}, count, process_source())) {
     diagnostics::fail(diagnostics::error::out_of_memory);
   }

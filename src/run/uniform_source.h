@@ -6,6 +6,10 @@
 
 namespace run {
 
+// The largest z that UniformSource::next scales by 2^-31 (seed1 - seed2 + this,
+// when the seeds are equal).
+inline constexpr std::int32_t kLargestSourceValue = 2147483562;
+
 struct UniformSource {
   std::int32_t seed1 = 2147483562;
   std::int32_t seed2 = 2147483398;
@@ -20,7 +24,7 @@ struct UniformSource {
     seed2 = 40692 * (seed2 - 52774 * q) - 3791 * q;
     if (seed2 < 0) seed2 += 2147483399;
     std::int32_t z = seed1 - seed2;
-    if (z < 1) z += 2147483562;
+    if (z < 1) z += kLargestSourceValue;
     return static_cast<double>(z) * 4.656612873077392578125e-10;  // exactly 2^-31
   }
 };

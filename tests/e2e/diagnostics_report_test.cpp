@@ -81,6 +81,26 @@ TEST(SevereReport, StudentCountTooLargeForTheTable) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// Above 12485370 the draw could never propose the count itself and would
+// never end: such a count is refused like one too large for the table, before
+// the table exists and before the result file is opened.
+TEST(SevereReport, StudentCountTheDrawCouldNeverFinish) {
+  for (const char* count : {"12485371", "12485372", "100000000", "1073741823"}) {
+    SCOPED_TRACE(count);
+    TempDir dir;
+    const RunResult run = run_program({.input = std::string("X1\n") + count + "\n",
+                                       .directory = dir.path(),
+                                       .timeout_seconds = 30});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 179);
+    const std::string line =
+        "forrtl: severe (179): Cannot allocate array - overflow on array size calculation.\r\n";
+    EXPECT_EQ(run.err.substr(0, line.size() + kHeader.size()), line + kHeader);
+    EXPECT_EQ(run.out, " Grupa:  Numar de studenti in grupa: ");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
 TEST(SevereReport, SwitchValuesDecideTheTraceback) {
   struct Case {
     std::string value;

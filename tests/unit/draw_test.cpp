@@ -91,6 +91,48 @@ TEST(Draw, OrderOneTwoComesOutAboutTwiceAsOftenForTwo) {
   EXPECT_NEAR(static_cast<double>(in_order) / kDraws, 2.0 / 3.0, 0.02);
 }
 
+// The count itself is proposed only by the largest values of the source; at
+// the largest one, floor(n * u + 0.5) must still give n up to the bound, and
+// never above it, whatever the double rounding of the product does there.
+TEST(Draw, LargestDrawableCountIsWhereTheCountStopsBeingProposed) {
+  const double largest_u = kLargestSourceValue / 2147483648.0;
+  EXPECT_EQ(kLargestDrawableCount, 12485370);
+  for (const std::int32_t n : {1, 2, 86, 4194304, 8388608, 12485369, kLargestDrawableCount}) {
+    EXPECT_EQ(candidate_for(n, largest_u), n) << n;
+  }
+  for (const std::int32_t n : {kLargestDrawableCount + 1, kLargestDrawableCount + 2, 16777215,
+                               16777216, 100000000, 1073741823, 2147483647}) {
+    EXPECT_LT(candidate_for(n, largest_u), n) << n;
+  }
+  // Every count in between, near the bound where rounding could matter most.
+  for (std::int32_t n = kLargestDrawableCount - 100000; n <= kLargestDrawableCount + 100000; ++n) {
+    ASSERT_EQ(candidate_for(n, largest_u) == n, n <= kLargestDrawableCount) << n;
+  }
+}
+
+// a^-1 mod m, by the extended Euclidean algorithm.
+std::int32_t inverse_modulo(std::int64_t a, std::int64_t m) {
+  std::int64_t r0 = m, r1 = a, t0 = 0, t1 = 1;
+  while (r1 != 0) {
+    const std::int64_t q = r0 / r1;
+    r0 -= q * r1;
+    std::swap(r0, r1);
+    t0 -= q * t1;
+    std::swap(t0, t1);
+  }
+  return static_cast<std::int32_t>((t0 % m + m) % m);
+}
+
+// The largest value does occur: it is what a step to equal seeds gives.
+TEST(Draw, SourceGivesItsLargestValueWhenTheSeedsMeet) {
+  UniformSource source;
+  source.seed1 = inverse_modulo(40014, 2147483563);  // steps to 1
+  source.seed2 = inverse_modulo(40692, 2147483399);  // steps to 1
+  EXPECT_EQ(source.next(), kLargestSourceValue / 2147483648.0);
+  EXPECT_EQ(source.seed1, 1);
+  EXPECT_EQ(source.seed2, 1);
+}
+
 TEST(Draw, CountOfZeroOrLessDrawsNothing) {
   for (const std::int32_t n : {0, -1, -2147483647 - 1}) {
     UniformSource source;
