@@ -8,6 +8,7 @@
 #include "records/free_form_ascii.h"
 #include "records/free_form_cursor.h"
 #include "records/free_form_number.h"
+#include "records/text_cut.h"
 
 namespace records {
 
@@ -235,7 +236,8 @@ ScanOutcome scan_text_value(LineSource& lines, std::span<char> value_buffer,
   ValueScanner scanner(lines, value_buffer, FieldKind::text);
   const ScanOutcome outcome = scanner.scan();
   if (outcome == ScanOutcome::assigned) {
-    const std::string_view value = scanner.text().substr(0, field.size());
+    const std::string_view value =
+        scanner.text().substr(0, kept_length(scanner.text(), field.size()));
     std::copy(value.begin(), value.end(), field.begin());
     std::fill(field.begin() + static_cast<std::ptrdiff_t>(value.size()), field.end(), ' ');
   }

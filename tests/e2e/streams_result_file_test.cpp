@@ -98,6 +98,33 @@ TEST(ResultFile, OlderContentIsReplacedWhole) {
   }
 }
 
+// A group code in UTF-8 that does not fit its 6 bytes loses the character the
+// cut would split, not half of it: the file name and the header hold whole
+// characters, blank-filled like a shorter code.
+TEST(ResultFile, GroupCodeInUtf8KeepsWholeCharacters) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (UTF-8 file names)";
+  struct Case {
+    std::string typed;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"A\u0218\u021A\u01021", "A\u0218\u021A "},          // AȘȚĂ1 gives AȘȚ and a blank
+      {"\u0102\u0102\u0102\u0102", "\u0102\u0102\u0102"},  // ĂĂĂĂ gives ĂĂĂ
+      {"ABCDE\xC4\x82\xFF", "ABCDE\xC4"},                  // not UTF-8: by bytes, as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TempDir dir;
+    const RunResult run = run_program({.input = c.typed + "\n3\n", .directory = dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string content = read_file(dir / result_file_name(c.stored));
+    EXPECT_EQ(content.size(), 88u + 29 * 3);
+    EXPECT_EQ(content.substr(0, 15), " GRUPA " + c.stored + "\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  }
+}
+
 // Holds a whole-file lock on the file, as another process using it would.
 class LockedFile {
  public:

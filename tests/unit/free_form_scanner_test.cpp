@@ -121,6 +121,19 @@ TEST(FreeFormText, FirstCharacterDecidesTheKindOfValue) {
   });
 }
 
+// A UTF-8 value is cut before a character that would not fit whole; other
+// bytes are cut where the field ends.
+TEST(FreeFormText, CutKeepsWholeUtf8Characters) {
+  check_text_rows({
+      {{"A\u0218\u021A\u01021"}, Outcome::assigned, "A\u0218\u021A "},  // AȘȚĂ1
+      {{"'A \u0218\u021A\u0102'"}, Outcome::assigned, "A \u0218\u021A"},
+      {{"ABCDE\u20AC"}, Outcome::assigned, "ABCDE "},  // the euro sign: 3 bytes
+      {{"ABCDEF\u0102"}, Outcome::assigned, "ABCDEF"},
+      {{"\xe9t\xe9xyzw"}, Outcome::assigned, "\xe9t\xe9xyz"},   // Latin-1: by bytes
+      {{"ABCDE\xc4\x82\xff"}, Outcome::assigned, "ABCDE\xc4"},  // not UTF-8 as a whole
+  });
+}
+
 TEST(FreeFormText, RepeatCountTakesOnlyQuotedSlashOrComma) {
   check_text_rows({
       {{"12*'AB'"}, Outcome::assigned, "AB    "},
