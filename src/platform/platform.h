@@ -197,7 +197,10 @@ using ConsoleEventHandler = void (*)(ConsoleEvent event);
 // `handler`, on a thread other than the run's, concurrently with the run
 // (which is usually waiting for an answer). The handler is expected to end the
 // process. Must be called once, at start-up, before any other thread exists.
-// Returns false when the OS refused; the events then keep their default.
+// An event that the process was started with the instruction to ignore (on
+// POSIX: its signal's disposition is "ignore" at this call) stays ignored and
+// never reaches the handler. Returns false when the OS refused; the events
+// then keep their default.
 bool watch_console_events(ConsoleEventHandler handler);
 
 // Exception codes, in the numbering of the Windows exception records. Every OS

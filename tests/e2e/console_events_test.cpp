@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "program.h"
 #include "terminal_session.h"
@@ -45,6 +46,55 @@ TEST(ConsoleEvents, EndTheRunWithTheirMessageAndStatus) {
     EXPECT_EQ(run.out,
               " Grupa: forrtl: error (200): program aborting due to " + c.word + " event\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+// A console signal ignored when the program starts (nohup, a background job
+// of a shell) stays ignored; the others still end the run.
+TEST(ConsoleEvents, SignalsIgnoredAtStartStayIgnored) {
+  if (!runs_natively()) GTEST_SKIP() << "signal dispositions are a POSIX matter";
+  struct Case {
+    std::string name;
+    std::vector<int> ignored;
+    std::vector<int> sent;  // all ignored: the run goes on to its normal end
+    int ending_signal;      // then this one, unless 0
+    std::string word;
+    int status;
+  };
+  const Case cases[] = {
+      {"nohup", {SIGHUP}, {SIGHUP, SIGHUP}, SIGINT, "control-C", 0},
+      {"background job", {SIGINT, SIGQUIT}, {SIGINT, SIGQUIT}, SIGHUP, "window-CLOSE", 2},
+      {"all three", {SIGINT, SIGQUIT, SIGHUP}, {SIGINT, SIGQUIT, SIGHUP}, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TerminalSession session({.directory = dir.path(), .ignored_signals = c.ignored});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+    ASSERT_TRUE(session.wait_until_waiting());
+    for (const int s : c.sent) session.send_signal(s);
+    // The run must still be waiting for the answer the signals met.
+    session.type("X1\n");
+    ASSERT_TRUE(session.wait_for_output(" Numar de studenti in grupa: "));
+    if (c.ending_signal != 0) {
+      ASSERT_TRUE(session.wait_until_waiting());
+      session.send_signal(c.ending_signal);
+    } else {
+      session.type("3\n");
+    }
+    const RunResult run = session.finish();
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+    EXPECT_EQ(run.status, c.status);
+    const std::string prompts = " Grupa:  Numar de studenti in grupa: ";
+    if (c.ending_signal != 0) {
+      EXPECT_EQ(run.out,
+                prompts + "forrtl: error (200): program aborting due to " + c.word + " event\r\n");
+      EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    } else {
+      EXPECT_EQ(run.out.substr(0, prompts.size() + 2), prompts + "\r\n");
+      EXPECT_EQ(read_file(dir / result_file_name("X1")).size(), 88u + 29 * 3);
+    }
   }
 }
 

@@ -73,6 +73,7 @@ TerminalSession::TerminalSession(const SessionOptions& options) {
     }
     // The test process may have blocked or ignored what the program must see.
     for (const int s : {SIGINT, SIGQUIT, SIGHUP, SIGSEGV, SIGPIPE}) signal(s, SIG_DFL);
+    for (const int s : options.ignored_signals) signal(s, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -23,6 +23,9 @@ struct SessionOptions {
   // Largest file the program may write, in bytes (writes past it fail with
   // EFBIG instead of raising SIGXFSZ).
   std::optional<std::uint64_t> file_size_limit;
+  // Signals ignored when the program starts, as nohup or a shell's background
+  // job would leave them.
+  std::vector<int> ignored_signals;
 };
 
 // Standard input, output and error are the terminal. The line discipline

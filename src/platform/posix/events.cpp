@@ -7,6 +7,11 @@
 // interrupted by these signals; the watcher thread takes them synchronously and
 // calls the handler in ordinary thread context, where it may lock, allocate and
 // write like any code. SIGTERM and the other signals keep their defaults.
+//
+// A console signal that is ignored when the process starts is left ignored,
+// neither blocked nor waited for: whoever started us asked for that (nohup
+// ignores SIGHUP, a shell ignores SIGINT and SIGQUIT in a background job), and
+// a blocked signal is kept pending for sigwait even while it is ignored.
 #include <pthread.h>
 #include <signal.h>
 
@@ -17,14 +22,28 @@ namespace platform {
 namespace {
 
 ConsoleEventHandler event_handler = nullptr;
+// Set once, before the watcher thread exists; only read afterwards.
+sigset_t watched_signals;
 
-sigset_t console_signals() {
+// The console signals whose disposition at start-up is not "ignore".
+sigset_t signals_not_ignored_at_start() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGQUIT);
-  sigaddset(&set, SIGHUP);
+  for (const int signal_number : {SIGINT, SIGQUIT, SIGHUP}) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaddset(&set, signal_number);
+  }
   return set;
+}
+
+bool is_empty(const sigset_t& set) {
+  for (const int signal_number : {SIGINT, SIGQUIT, SIGHUP}) {
+    if (sigismember(&set, signal_number) == 1) return false;
+  }
+  return true;
 }
 
 ConsoleEvent event_for(int signal_number) {
@@ -45,7 +64,7 @@ void* watch(void*) {
   sigfillset(&everything);
   pthread_sigmask(SIG_SETMASK, &everything, nullptr);
 
-  const sigset_t waited = console_signals();
+  const sigset_t waited = watched_signals;
   for (;;) {
     int received = 0;
     if (sigwait(&waited, &received) != 0) continue;
@@ -58,7 +77,10 @@ void* watch(void*) {
 
 bool watch_console_events(ConsoleEventHandler handler) {
   event_handler = handler;
-  const sigset_t blocked = console_signals();
+  watched_signals = signals_not_ignored_at_start();
+  // All three ignored: there is nothing to watch, and no thread is needed.
+  if (is_empty(watched_signals)) return true;
+  const sigset_t blocked = watched_signals;
   if (pthread_sigmask(SIG_BLOCK, &blocked, nullptr) != 0) return false;
 
   // The handler formats one line and closes the streams; a small stack keeps
