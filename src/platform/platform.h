@@ -45,6 +45,8 @@ std::string error_text(std::uint32_t os_code);
 
 enum class Access { read_write, read_only };
 enum class Disposition { open_or_create, open_existing };
+// Which way the stream that opens the object moves its bytes.
+enum class Direction { input, output };
 
 struct OpenResult {
   Handle handle = kNoHandle;  // kNoHandle on failure
@@ -59,7 +61,17 @@ struct OpenResult {
 // holds the file that way, the open fails with an error classified `sharing`.
 // A directory is never opened: it fails with an error classified
 // `access_denied`, for either access.
-OpenResult open_file(const std::string& name, Access access, Disposition disposition);
+//
+// `access` is what a regular file is opened with. An existing object that is
+// not a regular file (on POSIX a FIFO or a device) is opened the way the
+// stream uses it instead: for reading only for `input`, so that the end of
+// the writer's data is seen; for writing only for `output` (a FIFO then waits
+// for its reader to open it, and the bytes go to that reader), and for
+// reading only, without waiting, when `access` is read_only (the stream takes
+// no bytes then). Windows opens every object as `access` says: a pipe's client
+// end never holds the other end.
+OpenResult open_file(const std::string& name, Access access, Disposition disposition,
+                     Direction direction);
 
 // The name under which open_file reaches the null device (every byte written
 // is taken and dropped, every read finds end of data).

@@ -112,9 +112,12 @@ Stream& attach(std::int32_t unit) {
       fail(hold, stream, error::no_such_device);
     case Device::null: {
       const std::string null_device = platform::null_device_name();
-      open_with_fallback(hold, stream, [&null_device, disposition](platform::Access access) {
-        return platform::open_file(null_device, access, disposition);
-      });
+      const platform::Direction direction =
+          output ? platform::Direction::output : platform::Direction::input;
+      open_with_fallback(hold, stream,
+                         [&null_device, disposition, direction](platform::Access access) {
+                           return platform::open_file(null_device, access, disposition, direction);
+                         });
       break;
     }
     default:

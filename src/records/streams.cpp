@@ -146,8 +146,10 @@ Stream& open_named(std::int32_t unit, std::string_view name, std::string_view st
                                                 ? platform::Disposition::open_existing
                                                 : platform::Disposition::open_or_create;
   const std::string& path = stream.name;
-  open_with_fallback(hold, stream, [&path, disposition](platform::Access access) {
-    return platform::open_file(path, access, disposition);
+  const platform::Direction direction =
+      unit == kConsoleInputUnit ? platform::Direction::input : platform::Direction::output;
+  open_with_fallback(hold, stream, [&path, disposition, direction](platform::Access access) {
+    return platform::open_file(path, access, disposition, direction);
   });
   mark_open(stream);
   return stream;

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-OpenResult real_open_file(const std::string& name, Access access, Disposition disposition);
+OpenResult real_open_file(const std::string& name, Access access, Disposition disposition,
+                          Direction direction);
 WriteResult real_write_bytes(Handle handle, const char* bytes, std::size_t size);
 std::uint32_t real_truncate_at_position(Handle handle);
 std::uint32_t real_move_position(Handle handle, std::int64_t offset);
@@ -15,10 +16,11 @@ std::uint32_t real_close_handle(Handle handle);
 void real_start_process();
 [[noreturn]] void real_exit_process(std::uint32_t status);
 
-OpenResult open_file(const std::string& name, Access access, Disposition disposition) {
+OpenResult open_file(const std::string& name, Access access, Disposition disposition,
+                     Direction direction) {
   const std::uint32_t injected = fault::count_call(fault::Kind::open, kNoHandle);
-  const OpenResult result =
-      injected != 0 ? OpenResult{kNoHandle, injected} : real_open_file(name, access, disposition);
+  const OpenResult result = injected != 0 ? OpenResult{kNoHandle, injected}
+                                          : real_open_file(name, access, disposition, direction);
   fault::note_open(result.handle, name.c_str());
   return result;
 }

@@ -44,11 +44,27 @@ std::uint32_t lock_whole_file(int fd, Access access) {
   return 0;
 }
 
+// The access flags for the object the name reaches now. A FIFO opened for
+// reading and writing would hold its own writing end, and its reader would
+// never see the end of the data; written that way with no reader, the bytes
+// would stay in the pipe and be lost. So an object that is not a regular file
+// is opened only in the direction its stream moves bytes.
+int access_flags(const std::string& name, Access access, Direction direction) {
+  const int regular = access == Access::read_write ? O_RDWR : O_RDONLY;
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+    return regular;
+  }
+  if (direction == Direction::input) return O_RDONLY;
+  return regular;
+}
+
 }  // namespace
 
-OpenResult open_file(const std::string& name, Access access, Disposition disposition) {
+OpenResult open_file(const std::string& name, Access access, Disposition disposition,
+                     Direction direction) {
   // O_NOCTTY: naming a terminal must not make it the controlling terminal.
-  int flags = O_CLOEXEC | O_NOCTTY | (access == Access::read_write ? O_RDWR : O_RDONLY);
+  int flags = O_CLOEXEC | O_NOCTTY | access_flags(name, access, direction);
   if (disposition == Disposition::open_or_create) flags |= O_CREAT;
   int fd;
   do {

@@ -44,7 +44,8 @@ bool is_standard_handle(Handle handle) {
 
 OpenResult open_console(StandardStream which, Access access, Disposition disposition) {
   // The console's device names: opening them never creates a file.
-  return open_file(which == StandardStream::input ? "CONIN$" : "CONOUT$", access, disposition);
+  return open_file(which == StandardStream::input ? "CONIN$" : "CONOUT$", access, disposition,
+                   which == StandardStream::input ? Direction::input : Direction::output);
 }
 
 bool redirect_standard_error(const std::string& name) {

@@ -32,7 +32,8 @@ bool is_standard_input(HANDLE handle) {
 
 }  // namespace
 
-OpenResult open_file(const std::string& name, Access access, Disposition disposition) {
+OpenResult open_file(const std::string& name, Access access, Disposition disposition,
+                     Direction /*direction*/) {
   const DWORD wanted = access == Access::read_write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const DWORD how = disposition == Disposition::open_or_create ? OPEN_ALWAYS : OPEN_EXISTING;
   // Others may read the file while it is open, but neither write nor delete it.
