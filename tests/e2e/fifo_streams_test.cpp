@@ -1,5 +1,6 @@
 // Streams opened by name on a FIFO or a pipe: console input named by FOR_READ
-// sees the end of its writer's data.
+// sees the end of its writer's data, and a result file that is a FIFO hands
+// the table to its reader.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "program.h"
+#include "result_records.h"
 
 namespace e2e {
 namespace {
@@ -94,6 +96,82 @@ TEST(FifoStreams, ForReadOnAFifoOrPipeSeesTheEndOfInput) {
       EXPECT_EQ(run.err, "");
       EXPECT_EQ(read_file(dir / result_file_name("X1")).size(), 88u + 29 * 3);
     }
+  }
+}
+
+// The state letter of the process (R, S, D, Z, ...), or 0 when it is gone.
+char process_state(int pid) {
+  const std::string fields = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end_of_name = fields.rfind(')');
+  if (end_of_name == std::string::npos || end_of_name + 2 >= fields.size()) return 0;
+  return fields[end_of_name + 2];
+}
+
+// Waits until the process sleeps in two readings 20 ms apart (blocked) or has
+// ended; returns the last state seen.
+char wait_for_sleep_or_end(int pid, int seconds) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  int sleeping = 0;
+  char state = 0;
+  while (Clock::now() < deadline) {
+    state = process_state(pid);
+    if (state == 'Z' || state == 0) return state;
+    sleeping = state == 'S' ? sleeping + 1 : 0;
+    if (sleeping == 2) return state;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return state;
+}
+
+// The run waits for the reader, then the table arrives whole.
+void expect_table_reaches_the_reader(int students) {
+  TempDir dir;
+  const fs::path fifo = dir / result_file_name("FI");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path answers = dir / "answers.txt";
+  write_file(answers, "FI\n" + std::to_string(students) + "\n");
+
+  const int pid = start_program({.directory = dir.path(), .input_file = answers});
+  // Without a reader the run must not end, least of all with success.
+  const char state = wait_for_sleep_or_end(pid, 20);
+  EXPECT_EQ(state, 'S') << "the run did not wait for a reader";
+
+  std::string table;
+  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  fcntl(fd, F_SETFL, 0);
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  // A read of 0 before the program's open means no writer yet; after the
+  // first bytes it means the program closed the file.
+  while (Clock::now() < deadline) {
+    char buffer[65536];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      table.append(buffer, static_cast<std::size_t>(n));
+    } else if (!table.empty() || process_state(pid) == 'Z') {
+      break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  close(fd);
+  const RunResult run = wait_for_program(pid);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(table.size(), 88u + 29 * static_cast<std::size_t>(students));
+  const RecordsRead read = read_result_records(table, "FI    ", students);
+  EXPECT_TRUE(read.valid) << read.problem;
+}
+
+// A FIFO at the result file's name: the program waits for a reader, as any
+// writer of a FIFO does, and the reader gets the whole table, even one far
+// larger than the pipe's buffer.
+TEST(FifoStreams, ResultFileThatIsAFifoGoesToItsReader) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX FIFOs)";
+  // 3 fits the pipe's buffer: only the wait shows that the table is not lost.
+  for (const int students : {3, 3000}) {
+    SCOPED_TRACE(students);
+    expect_table_reaches_the_reader(students);
   }
 }
 

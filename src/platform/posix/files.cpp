@@ -56,7 +56,9 @@ int access_flags(const std::string& name, Access access, Direction direction) {
     return regular;
   }
   if (direction == Direction::input) return O_RDONLY;
-  return regular;
+  // The read-only fallback of an output stream never reads: it must not wait
+  // for a writer to appear at a FIFO.
+  return access == Access::read_write ? O_WRONLY : O_RDONLY | O_NONBLOCK;
 }
 
 }  // namespace
