@@ -40,13 +40,18 @@ message(STATUS "Windows end-to-end tests: ${EXAMDRAW_MINGW64_CXX} and ${EXAMDRAW
 include(ExternalProject)
 # Only the program: the Windows packaging texts are not needed for the tests.
 # Under make, $(MAKE) shares the outer build's job slots.
+# The two targets one after the other: a Makefile build of several goals at
+# once may build their common library twice at the same time.
 if(CMAKE_GENERATOR MATCHES "Make")
-  set(_examdraw_windows_build_command "$(MAKE)" examdraw)
+  set(_examdraw_windows_build_command "$(MAKE)" examdraw
+      COMMAND "$(MAKE)" examdraw_code_page_check)
 else()
-  set(_examdraw_windows_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw)
+  set(_examdraw_windows_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw
+      COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_code_page_check)
 endif()
 set(_examdraw_windows_dir ${CMAKE_BINARY_DIR}/windows-x86_64)
 set(_examdraw_windows_exe ${_examdraw_windows_dir}/examdraw.exe)
+set(_examdraw_code_page_check ${_examdraw_windows_dir}/examdraw_code_page_check.exe)
 set(_examdraw_wine_prefix ${_examdraw_windows_dir}/wineprefix)
 
 ExternalProject_Add(examdraw_windows
@@ -64,7 +69,7 @@ ExternalProject_Add(examdraw_windows
   # The nested build is incremental; always asking it keeps the .exe in step
   # with the sources.
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${_examdraw_windows_exe})
+  BUILD_BYPRODUCTS ${_examdraw_windows_exe} ${_examdraw_code_page_check})
 
 # The wine session around the tests: started before the first, stopped
 # after the last (see wine_session.cmake).
@@ -77,6 +82,14 @@ add_test(NAME wine64.Session.Stop
          COMMAND ${_examdraw_wine_session} -DACTION=stop -P ${PROJECT_SOURCE_DIR}/cmake/wine_session.cmake)
 set_tests_properties(wine64.Session.Start PROPERTIES FIXTURES_SETUP examdraw_wine LABELS windows)
 set_tests_properties(wine64.Session.Stop PROPERTIES FIXTURES_CLEANUP examdraw_wine LABELS windows)
+
+# Console input typed in the console's code page reaches the reader in the
+# ANSI code page: checked with wine's own code page tables.
+add_test(NAME wine64.CodePages.ConsoleInputToAnsi
+         COMMAND ${EXAMDRAW_WINE64} ${_examdraw_code_page_check})
+set_tests_properties(wine64.CodePages.ConsoleInputToAnsi PROPERTIES
+  FIXTURES_REQUIRED examdraw_wine LABELS windows
+  ENVIRONMENT "WINEPREFIX=${_examdraw_wine_prefix};WINEDEBUG=-all")
 
 gtest_discover_tests(examdraw_e2e_tests
   TEST_PREFIX "wine64."

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "platform/win32/console_input.h"
 
 namespace platform {
 
@@ -123,7 +124,7 @@ bool is_seekable(Handle handle) {
   return SetFilePointerEx(os_handle(handle), none, &position, FILE_CURRENT) != 0;
 }
 
-ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
+ReadResult read_raw_bytes(Handle handle, char* buffer, std::size_t capacity) {
   const DWORD wanted = static_cast<DWORD>(std::min(capacity, kLargestTransfer));
   DWORD count = 0;
   if (ReadFile(os_handle(handle), buffer, wanted, &count, nullptr)) {
