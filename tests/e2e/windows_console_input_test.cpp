@@ -1,0 +1,73 @@
+// Letters typed at a real Windows console, under wine: wine's console takes
+// the terminal's UTF-8 and hands the program bytes in the console's code page
+// (852 for a Romanian locale), while file names are made in the ANSI code page
+// (1250). The group code must name its file with the letters typed.
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program.h"
+#include "terminal_session.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRomanian = "ro_RO.UTF-8";
+
+bool locale_available(const char* name) {
+  const locale_t found = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+  if (found == static_cast<locale_t>(nullptr)) return false;
+  freelocale(found);
+  return true;
+}
+
+TEST(WindowsConsoleInput, TypedLettersNameTheFile) {
+  if (runs_natively()) GTEST_SKIP() << "Windows console code pages, under wine";
+  if (!locale_available(kRomanian)) {
+    GTEST_SKIP() << "skipped: needs the " << kRomanian << " locale (apt-get install locales-all)";
+  }
+  struct Case {
+    std::string typed;  // UTF-8 at the terminal
+    std::string group;  // the file name's group code, UTF-8 on disk
+  };
+  const Case cases[] = {
+      {"M\u01021", "M\u01021   "},                      // MĂ1: 852 C6, 1250 C3 (not Ć)
+      {"\u00C2\u00CE\u0162", "\u00C2\u00CE\u0162   "},  // ÂÎŢ
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TempDir dir;
+    TerminalSession session(
+        {.environment = {{"LANG", kRomanian}, {"LC_ALL", kRomanian}}, .directory = dir.path()});
+    ASSERT_TRUE(session.started());
+    // wine's console draws the prompt's last blank as a cursor move.
+    ASSERT_TRUE(session.wait_for_output(" Grupa:", 60)) << session.finish(5).out;
+    ASSERT_TRUE(session.wait_until_waiting());
+    session.type(c.typed + "\r");
+    ASSERT_TRUE(session.wait_for_output("Numar de studenti in grupa:", 60))
+        << ::testing::PrintToString(session.finish(5).out);
+    ASSERT_TRUE(session.wait_until_waiting());
+    session.type("3\r");
+    const RunResult run = session.finish(60);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    const fs::path file = dir / ("Numere de ordine - Grupa " + c.group + ".rez");
+    EXPECT_TRUE(fs::exists(file)) << "files: " << [&dir] {
+      std::string names;
+      for (const auto& entry : fs::directory_iterator(dir.path())) {
+        names += entry.path().filename().string() + "|";
+      }
+      return names;
+    }();
+    if (fs::exists(file)) {
+      EXPECT_EQ(fs::file_size(file), 88u + 29 * 3);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e
