@@ -1,7 +1,15 @@
 # Chooses the platform layer of the target OS.
 if(WIN32)
   file(GLOB EXAMDRAW_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/win32/*.cpp)
-  set(EXAMDRAW_PLATFORM_LIBRARIES dbghelp)
+  # The traceback's names: libbacktrace built from the GCC sources when they
+  # are installed, otherwise dbghelp, loaded at run time (no import library).
+  include(${CMAKE_CURRENT_LIST_DIR}/libbacktrace_windows.cmake)
+  list(APPEND EXAMDRAW_PLATFORM_SOURCES
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/win32/code_names/${EXAMDRAW_WINDOWS_CODE_NAMES}.cpp)
+  set(EXAMDRAW_PLATFORM_LIBRARIES)
+  if(EXAMDRAW_WINDOWS_CODE_NAMES STREQUAL "libbacktrace")
+    set(EXAMDRAW_PLATFORM_LIBRARIES examdraw_libbacktrace)
+  endif()
 else()
   file(GLOB EXAMDRAW_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/posix/*.cpp)
   find_package(Threads REQUIRED)
