@@ -91,10 +91,11 @@ void apply_child_options(const RunOptions& options) {
   signal(SIGXFSZ, SIG_DFL);
 }
 
-std::vector<std::string> program_arguments() {
+std::vector<std::string> program_arguments(const RunOptions& options) {
   std::vector<std::string> arguments;
   if (!runs_natively()) arguments.push_back(std::getenv("EXAMDRAW_LAUNCHER"));
-  arguments.push_back(program_path());
+  arguments.push_back(options.program.empty() ? program_path() : options.program);
+  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   return arguments;
 }
 
@@ -125,7 +126,7 @@ RunResult run_program(const RunOptions& options) {
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  const std::vector<std::string> arguments = program_arguments();
+  const std::vector<std::string> arguments = program_arguments(options);
   const std::vector<std::string> environment = child_environment(options);
 
   const pid_t child = fork();
@@ -221,7 +222,7 @@ std::optional<RunResult> run_under_terminal(const RunOptions& options) {
   }
   int err_pipe[2];
   if (pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  const std::vector<std::string> arguments = program_arguments();
+  const std::vector<std::string> arguments = program_arguments(options);
   const std::vector<std::string> environment = child_environment(options);
 
   const pid_t child = fork();
@@ -290,7 +291,7 @@ std::optional<RunResult> run_under_terminal(const RunOptions& options) {
 }
 
 int start_program(const RunOptions& options) {
-  const std::vector<std::string> arguments = program_arguments();
+  const std::vector<std::string> arguments = program_arguments(options);
   const std::vector<std::string> environment = child_environment(options);
   const pid_t child = fork();
   if (child == 0) {

@@ -22,6 +22,10 @@ bool runs_natively();  // no launcher: POSIX-only checks make sense
 enum class OutputMode { truncate, append, read_write };
 
 struct RunOptions {
+  // Another executable in place of the program under test (started through
+  // the same launcher), and the arguments it is given.
+  std::string program;
+  std::vector<std::string> arguments;
   std::string input;  // written to standard input, which is then closed
   std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
   std::vector<std::string> unset;                                // removed

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/platform.h"
 #include "platform/win32/stack_walk.h"
@@ -55,6 +56,34 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// Makes a stack overflow strike while the guarantee is still free below it.
+// Where the stack is committed as it grows, a guard page moves down with it
+// and the OS raises the overflow with the guarantee left (Windows). Where the
+// whole stack is committed up front (wine), the one guard page sits a page
+// above the end, and the overflow strikes with too little room left even for
+// the exception's dispatch, which then ends the process without a word. A
+// guard page of the program's own, where the guarantee begins, gives the OS
+// its usual point to raise the overflow. On a stack that is still reserved
+// there, nothing is done: the OS's own guard page will come down to it.
+void guard_stack_above_guarantee(ULONG guarantee) {
+  const char here = 0;
+  MEMORY_BASIC_INFORMATION stack{};
+  if (VirtualQuery(&here, &stack, sizeof stack) == 0) return;
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const std::uintptr_t page = system.dwPageSize;
+  // The reservation's lowest page is never accessible; the guarantee lies
+  // right above it.
+  const std::uintptr_t bottom = reinterpret_cast<std::uintptr_t>(stack.AllocationBase);
+  const std::uintptr_t guard = bottom + page + ((guarantee + page - 1) / page) * page;
+  if (guard + page > reinterpret_cast<std::uintptr_t>(&here)) return;
+  MEMORY_BASIC_INFORMATION region{};
+  if (VirtualQuery(reinterpret_cast<LPCVOID>(guard), &region, sizeof region) == 0) return;
+  if (region.State != MEM_COMMIT || (region.Protect & PAGE_GUARD) != 0) return;
+  DWORD previous = 0;
+  VirtualProtect(reinterpret_cast<LPVOID>(guard), page, PAGE_READWRITE | PAGE_GUARD, &previous);
+}
+
 }  // namespace
 
 bool reporting_fault() {
@@ -64,7 +93,7 @@ bool reporting_fault() {
 void catch_processor_exceptions(ProcessorExceptionHandler handler) {
   exception_handler = handler;
   ULONG guarantee = kStackGuarantee;
-  SetThreadStackGuarantee(&guarantee);
+  if (SetThreadStackGuarantee(&guarantee)) guard_stack_above_guarantee(kStackGuarantee);
   SetUnhandledExceptionFilter(on_unhandled_exception);
 }
 
