@@ -38,20 +38,24 @@ endif()
 message(STATUS "Windows end-to-end tests: ${EXAMDRAW_MINGW64_CXX} and ${EXAMDRAW_WINE64}")
 
 include(ExternalProject)
-# Only the program: the Windows packaging texts are not needed for the tests.
+# Only the program, the code page check and the exception probe
+# (tests/windows): the Windows packaging texts are not needed for the tests.
 # Under make, $(MAKE) shares the outer build's job slots.
-# The two targets one after the other: a Makefile build of several goals at
+# The targets one after the other: a Makefile build of several goals at
 # once may build their common library twice at the same time.
 if(CMAKE_GENERATOR MATCHES "Make")
   set(_examdraw_windows_build_command "$(MAKE)" examdraw
-      COMMAND "$(MAKE)" examdraw_code_page_check)
+      COMMAND "$(MAKE)" examdraw_code_page_check
+      COMMAND "$(MAKE)" examdraw_exception_probe)
 else()
   set(_examdraw_windows_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw
-      COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_code_page_check)
+      COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_code_page_check
+      COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_exception_probe)
 endif()
 set(_examdraw_windows_dir ${CMAKE_BINARY_DIR}/windows-x86_64)
 set(_examdraw_windows_exe ${_examdraw_windows_dir}/examdraw.exe)
 set(_examdraw_code_page_check ${_examdraw_windows_dir}/examdraw_code_page_check.exe)
+set(_examdraw_windows_probe ${_examdraw_windows_dir}/examdraw_exception_probe.exe)
 set(_examdraw_wine_prefix ${_examdraw_windows_dir}/wineprefix)
 
 ExternalProject_Add(examdraw_windows
@@ -69,7 +73,8 @@ ExternalProject_Add(examdraw_windows
   # The nested build is incremental; always asking it keeps the .exe in step
   # with the sources.
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${_examdraw_windows_exe} ${_examdraw_code_page_check})
+  BUILD_BYPRODUCTS ${_examdraw_windows_exe} ${_examdraw_code_page_check}
+                   ${_examdraw_windows_probe})
 
 # The wine session around the tests: started before the first, stopped
 # after the last (see wine_session.cmake).
@@ -99,11 +104,15 @@ gtest_discover_tests(examdraw_e2e_tests
 
 # gtest_discover_tests cannot pass a property value that is a list, so the
 # environment is set by a script that ctest reads after the discovered tests.
+# wine's dbghelp is disabled: it reads DWARF, which Windows' own does not, so
+# the traceback's names must come from the program itself.
 set(_examdraw_wine_environment
     "EXAMDRAW_UNDER_TEST=${_examdraw_windows_exe}"
+    "EXAMDRAW_EXCEPTION_PROBE=${_examdraw_windows_probe}"
     "EXAMDRAW_LAUNCHER=${EXAMDRAW_WINE64}"
     "WINEPREFIX=${_examdraw_wine_prefix}"
-    "WINEDEBUG=-all")
+    "WINEDEBUG=-all"
+    "WINEDLLOVERRIDES=dbghelp=d")
 set(_examdraw_wine_properties ${CMAKE_CURRENT_BINARY_DIR}/wine64_test_environment.cmake)
 file(WRITE ${_examdraw_wine_properties}
   "if(examdraw_wine64_tests)\n"

@@ -51,10 +51,7 @@ void expect_report(const std::string& report, const std::string& line) {
         std::regex_match(text, std::regex(".{17}  .{8}  (run_assignment|read_free_form) +[0-9]+  "
                                           "(run_driver|free_form_reader)\\.cpp"));
   }
-  // The names come from the native build's debug information reader.
-  if (runs_natively()) {
-    EXPECT_TRUE(names_the_run) << report;
-  }
+  EXPECT_TRUE(names_the_run) << report;
 }
 
 TEST(SevereReport, EmptyInputAtTheFirstPrompt) {
@@ -75,9 +72,7 @@ TEST(SevereReport, StudentCountTooLargeForTheTable) {
   const std::string line =
       "forrtl: severe (179): Cannot allocate array - overflow on array size calculation.\r\n";
   ASSERT_EQ(run.err.substr(0, line.size() + kHeader.size()), line + kHeader);
-  if (runs_natively()) {
-    EXPECT_TRUE(std::regex_search(run.err, std::regex("  run_driver\\.cpp\r\n")));
-  }
+  EXPECT_TRUE(std::regex_search(run.err, std::regex("  run_driver\\.cpp\r\n"))) << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -124,9 +119,8 @@ TEST(SevereReport, SwitchValuesDecideTheTraceback) {
   }
 }
 
+// Either build records the path of the source on the build machine.
 TEST(SevereReport, FullSourcePathOnRequest) {
-  if (!runs_natively())
-    GTEST_SKIP() << "source paths come from the native build's debug information";
   struct Case {
     std::string value;
     bool full;

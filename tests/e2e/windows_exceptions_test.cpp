@@ -1,0 +1,99 @@
+// Processor exceptions inside the Windows executable, which no signal can
+// provoke: the exception probe (tests/windows/exception_probe.cpp, built with
+// every Windows build) performs the program's start-up and then faults on
+// purpose. EXAMDRAW_EXCEPTION_PROBE gives its path; it is started through the
+// same launcher as the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "program.h"
+
+namespace e2e {
+namespace {
+
+const std::string kHeader =
+    "Image              PC        Routine            Line        Source             \r\n";
+
+std::string probe_path() {
+  const char* probe = std::getenv("EXAMDRAW_EXCEPTION_PROBE");
+  return probe != nullptr ? probe : "";
+}
+
+bool probe_missing() {
+  return runs_natively() || probe_path().empty();
+}
+
+RunOptions probe_run(const std::string& fault, const std::filesystem::path& directory) {
+  // wine's dbghelp would read the probe's debug information too; without it
+  // the names can come only from the program's own reader.
+  return {.program = probe_path(),
+          .arguments = {fault},
+          .environment = {{"WINEDLLOVERRIDES", "dbghelp=d"}},
+          .directory = directory};
+}
+
+TEST(WindowsProcessorExceptions, EachIsReportedFromTheFaultingRoutine) {
+  if (probe_missing())
+    GTEST_SKIP() << "needs the Windows exception probe (EXAMDRAW_EXCEPTION_PROBE)";
+  struct Case {
+    std::string fault;
+    int status;  // the low 8 bits of C0000000 hex plus the error number
+    std::string line;
+    std::string routine;
+  };
+  const Case cases[] = {
+      {"access-violation", 157, "forrtl: severe (157): Program Exception - access violation",
+       "read_through_null"},
+      {"divide-by-zero", 164, "forrtl: severe (164): Program Exception - integer divide by zero",
+       "divide_by_zero"},
+      {"stack-overflow", 170, "forrtl: severe (170): Program Exception - stack overflow",
+       "recurse_forever"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    TempDir dir;
+    const RunResult run = run_program(probe_run(c.fault, dir.path()));
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    const std::string head = c.line + "\r\n" + kHeader;
+    ASSERT_EQ(run.err.substr(0, head.size()), head) << run.err;
+    // The walk starts at the faulting instruction: the first row names the
+    // routine that holds it, with its line and source.
+    const std::regex first_row("^.{17}  [0-9A-F]{8}  " + c.routine +
+                               " +[1-9][0-9]*  exception_probe\\.cpp\r\n");
+    EXPECT_TRUE(std::regex_search(run.err.substr(head.size()), first_row)) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+TEST(WindowsProcessorExceptions, IgnoredOnRequestTakeTheDefaultCourse) {
+  if (probe_missing())
+    GTEST_SKIP() << "needs the Windows exception probe (EXAMDRAW_EXCEPTION_PROBE)";
+  // The OS ends the process with the exception code, of which the low 8 bits
+  // arrive here. No error box may wait for a click meanwhile. (A stack
+  // overflow is left out: wine ends such a process with status 1.)
+  struct Case {
+    std::string fault;
+    int status;
+  };
+  const Case cases[] = {{"access-violation", 0x05}, {"divide-by-zero", 0x94}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    TempDir dir;
+    RunOptions options = probe_run(c.fault, dir.path());
+    options.environment.emplace_back("FOR_IGNORE_EXCEPTIONS", "yes");
+    options.environment.emplace_back("FOR_NOERROR_DIALOGS", "yes");
+    const RunResult run = run_program(options);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err.find("forrtl"), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
