@@ -107,7 +107,12 @@ ExternalProject_Add(examdraw_libbacktrace_build
   INSTALL_COMMAND
     ${EXAMDRAW_MINGW_OBJCOPY} ${_examdraw_renames} <BINARY_DIR>/.libs/libbacktrace.a
     ${_examdraw_backtrace_library}
-  BUILD_BYPRODUCTS ${_examdraw_backtrace_library})
+  BUILD_BYPRODUCTS ${_examdraw_backtrace_library}
+  # Its configure and make talk a lot: into log files, shown on failure.
+  LOG_CONFIGURE ON
+  LOG_BUILD ON
+  LOG_INSTALL ON
+  LOG_OUTPUT_ON_FAILURE ON)
 
 add_library(examdraw_libbacktrace STATIC IMPORTED GLOBAL)
 set_target_properties(examdraw_libbacktrace PROPERTIES IMPORTED_LOCATION ${_examdraw_backtrace_library})

@@ -13,7 +13,7 @@ for preset in win32 win64; do
 done
 
 check() {
-  local exe=$1 expected=$2 objdump=$3
+  local exe=$1 expected=$2 objdump=$3 nm=$4
   local kind
   kind=$(file -b "$exe")
   echo "$exe: $kind"
@@ -21,8 +21,9 @@ check() {
     echo "20-windows: $exe is not a ${expected}" >&2
     exit 1
   fi
-  # Statically linked: the C++ run-time, libgcc and winpthread are inside; only
-  # Windows' own DLLs are imported (dbghelp is loaded at run time, if at all).
+  # Statically linked: the C++ run-time, libgcc, winpthread and libbacktrace
+  # are inside; only Windows' own DLLs are imported (dbghelp, in a build without
+  # libbacktrace, is loaded at run time).
   local imports
   imports=$("$objdump" -p "$exe" | awk '/DLL Name:/ {print $3}' | sort -u | tr '\n' ' ')
   echo "$exe imports: $imports"
@@ -35,7 +36,15 @@ check() {
         ;;
     esac
   done
+  # The traceback's names come from libbacktrace inside the executable (built
+  # from gcc-12-source), not from a dbghelp that reads no DWARF on Windows.
+  if ! "$nm" "$exe" | grep 'examdraw_backtrace_malloc$' >/dev/null; then
+    echo "20-windows: $exe was built without libbacktrace (is gcc-12-source installed?)" >&2
+    exit 1
+  fi
 }
 
-check build-win32/examdraw.exe "PE32 executable (console) Intel 80386" i686-w64-mingw32-objdump
-check build-win64/examdraw.exe "PE32+ executable (console) x86-64" x86_64-w64-mingw32-objdump
+check build-win32/examdraw.exe "PE32 executable (console) Intel 80386" \
+  i686-w64-mingw32-objdump i686-w64-mingw32-nm
+check build-win64/examdraw.exe "PE32+ executable (console) x86-64" \
+  x86_64-w64-mingw32-objdump x86_64-w64-mingw32-nm

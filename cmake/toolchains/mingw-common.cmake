@@ -14,8 +14,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# DWARF 4: the newest version that the dbghelp of wine reads, so that the
-# traceback names routines and lines when the program runs there.
+# DWARF 4: read by libbacktrace (the traceback's names) and also by wine's
+# dbghelp, which names the routines in a build without libbacktrace.
 set(CMAKE_CXX_FLAGS_INIT "-gdwarf-4 ${EXAMDRAW_MINGW_ARCH_FLAGS}")
 # One self-contained .exe: no libstdc++, libgcc or winpthread DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
