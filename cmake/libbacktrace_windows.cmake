@@ -29,18 +29,24 @@ if(NOT _examdraw_tarball)
   endif()
 endif()
 
-string(REPLACE "-g++" "-gcc" _examdraw_mingw_cc_guess "${CMAKE_CXX_COMPILER}")
-find_program(EXAMDRAW_MINGW_CC NAMES ${EXAMDRAW_MINGW_TRIPLET}-gcc-posix ${EXAMDRAW_MINGW_TRIPLET}-gcc
-             HINTS "${_examdraw_mingw_cc_guess}")
+find_program(EXAMDRAW_MINGW_CC NAMES ${EXAMDRAW_MINGW_TRIPLET}-gcc-posix ${EXAMDRAW_MINGW_TRIPLET}-gcc)
 find_program(EXAMDRAW_MINGW_OBJCOPY NAMES ${EXAMDRAW_MINGW_TRIPLET}-objcopy)
 find_program(EXAMDRAW_MAKE NAMES make gmake)
 
-if(NOT _examdraw_tarball OR NOT EXISTS "${_examdraw_tarball}" OR NOT EXAMDRAW_MINGW_CC
-   OR NOT EXAMDRAW_MINGW_OBJCOPY OR NOT EXAMDRAW_MAKE)
+set(_examdraw_missing "")
+if(NOT EXAMDRAW_MINGW_TRIPLET)
+  set(_examdraw_missing "a mingw-w64 toolchain file of cmake/toolchains")
+elseif(NOT _examdraw_tarball OR NOT EXISTS "${_examdraw_tarball}")
+  set(_examdraw_missing
+      "the GCC sources (install Debian's gcc-12-source, or set EXAMDRAW_GCC_SOURCE_TARBALL)")
+elseif(NOT EXAMDRAW_MINGW_CC OR NOT EXAMDRAW_MINGW_OBJCOPY OR NOT EXAMDRAW_MAKE)
+  set(_examdraw_missing "${EXAMDRAW_MINGW_TRIPLET}-gcc, ${EXAMDRAW_MINGW_TRIPLET}-objcopy or make")
+endif()
+if(_examdraw_missing)
   message(WARNING
-    "GCC sources not found (install Debian's gcc-12-source, or set EXAMDRAW_GCC_SOURCE_TARBALL): "
-    "the Windows traceback asks dbghelp for routine names, and on Windows itself, whose dbghelp "
-    "reads no DWARF, its routine, line and source columns show Unknown.")
+    "No libbacktrace for the Windows traceback without ${_examdraw_missing}: it asks dbghelp "
+    "for routine names instead, and on Windows itself, whose dbghelp reads no DWARF, its "
+    "routine, line and source columns show Unknown.")
   set(EXAMDRAW_WINDOWS_CODE_NAMES dbghelp)
   return()
 endif()
