@@ -121,3 +121,13 @@ file(WRITE ${_examdraw_wine_properties}
   "    ENVIRONMENT \"${_examdraw_wine_environment}\")\n"
   "endif()\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_examdraw_wine_properties})
+
+# The launcher of the .zip run by wine's cmd.exe next to the program, without a
+# display, so that the Notepad it starts cannot show a window.
+add_test(NAME wine64.Launcher.NamesTheNewestResultOrTheFailure
+         COMMAND ${CMAKE_COMMAND} -DWINE64=${EXAMDRAW_WINE64} -DLAUNCHER=${EXAMDRAW_LAUNCHER}
+                 -DPROGRAM=${_examdraw_windows_exe} -DWORK=${_examdraw_windows_dir}/launcher-test
+                 -P ${PROJECT_SOURCE_DIR}/tests/packaging/launcher_wine_test.cmake)
+set_tests_properties(wine64.Launcher.NamesTheNewestResultOrTheFailure PROPERTIES
+  FIXTURES_REQUIRED examdraw_wine LABELS windows
+  ENVIRONMENT "WINEPREFIX=${_examdraw_wine_prefix};WINEDEBUG=-all;DISPLAY=;WAYLAND_DISPLAY=")
