@@ -37,10 +37,10 @@ set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "\\\\.rez$")
 
 if(WIN32)
-  # The teacher's .zip: the executable, the README and the manual as plain
-  # text, side by side in one folder, with Windows line ends. They form a
-  # component of their own, so that the .zip does not take the bin/ layout of
-  # the ordinary install.
+  # The teacher's .zip: the executable, its launcher, the teacher's guide as
+  # README.txt, the manual as plain text and the licence, side by side in one
+  # folder, with Windows line ends. They form a component of their own, so
+  # that the .zip does not take the bin/ layout of the ordinary install.
   set(_zip_dir ${PROJECT_BINARY_DIR}/windows-zip)
   find_program(EXAMDRAW_GROFF groff)
   find_program(EXAMDRAW_MANDOC mandoc)
@@ -62,15 +62,28 @@ if(WIN32)
       COMMENT "Rendering the manual page as plain text for the Windows .zip")
     list(APPEND _zip_files ${_zip_dir}/examdraw.txt)
   endif()
-  if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
+  # README.txt is the teacher's guide, Romanian first, then English.
+  set(_guide_ro ${PROJECT_SOURCE_DIR}/docs/ghid-profesor.md)
+  set(_guide_en ${PROJECT_SOURCE_DIR}/docs/teacher-guide.md)
+  add_custom_command(
+    OUTPUT ${_zip_dir}/README.txt
+    COMMAND ${CMAKE_COMMAND} -DTEXT=${_guide_ro} -DMORE_TEXT=${_guide_en} -DBOM=ON
+            -DOUTPUT=${_zip_dir}/README.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${_guide_ro} ${_guide_en} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    COMMENT "Writing the teacher's guide as README.txt for the Windows .zip")
+  # The launcher and the licence, with Windows line ends whatever the checkout.
+  foreach(_pair "packaging/windows/examdraw-start.cmd|examdraw-start.cmd" "LICENSE|LICENSE.txt")
+    string(REPLACE "|" ";" _pair "${_pair}")
+    list(GET _pair 0 _source)
+    list(GET _pair 1 _target)
     add_custom_command(
-      OUTPUT ${_zip_dir}/README.txt
-      COMMAND ${CMAKE_COMMAND} -DTEXT=${PROJECT_SOURCE_DIR}/README.md
-              -DOUTPUT=${_zip_dir}/README.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-      DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-      COMMENT "Copying the README with Windows line ends for the Windows .zip")
-    list(APPEND _zip_files ${_zip_dir}/README.txt)
-  endif()
+      OUTPUT ${_zip_dir}/${_target}
+      COMMAND ${CMAKE_COMMAND} -DTEXT=${PROJECT_SOURCE_DIR}/${_source}
+              -DOUTPUT=${_zip_dir}/${_target} -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${_source} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      COMMENT "Writing ${_target} with Windows line ends for the Windows .zip")
+  endforeach()
+  list(APPEND _zip_files ${_zip_dir}/README.txt ${_zip_dir}/examdraw-start.cmd ${_zip_dir}/LICENSE.txt)
   add_custom_target(windows_zip_texts ALL DEPENDS ${_zip_files})
 
   install(TARGETS examdraw RUNTIME DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
@@ -89,9 +102,15 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   install(FILES ${EXAMDRAW_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/README.md)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  endif()
+  # The README, the teacher's guides and the licence, the last also as the
+  # copyright file that Debian expects in every package's documentation.
+  install(FILES
+    ${PROJECT_SOURCE_DIR}/README.md
+    ${PROJECT_SOURCE_DIR}/docs/ghid-profesor.md
+    ${PROJECT_SOURCE_DIR}/docs/teacher-guide.md
+    ${PROJECT_SOURCE_DIR}/LICENSE
+    ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

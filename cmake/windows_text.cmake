@@ -3,6 +3,8 @@
 #   -DMANUAL=<page> -DGROFF=<groff>                 render a manual page
 #   -DMANUAL=<page> -DMANDOC=<mandoc> -DCOL=<col>   render it with mandoc
 #   -DTEXT=<file>                                   copy a text file
+#   -DTEXT=<file> -DMORE_TEXT=<file>                two text files, one after the other
+#   -DBOM=ON                                        begin with the UTF-8 byte-order mark
 #   -DOUTPUT=<file>                                 the file to write
 if(DEFINED MANUAL AND DEFINED GROFF)
   # -c -b -u: plain characters, no overstriking for bold or underline.
@@ -16,6 +18,14 @@ elseif(DEFINED MANUAL AND DEFINED MANDOC)
     OUTPUT_VARIABLE text RESULT_VARIABLE status)
 elseif(DEFINED TEXT)
   file(READ ${TEXT} text)
+  if(DEFINED MORE_TEXT)
+    # The two texts apart by a line of dashes, as a reader of plain text sees
+    # where the second begins.
+    file(READ ${MORE_TEXT} more)
+    string(REPEAT "-" 78 rule)
+    string(REGEX REPLACE "\n+$" "" text "${text}")
+    string(APPEND text "\n\n\n${rule}\n\n\n${more}")
+  endif()
   set(status 0)
 else()
   message(FATAL_ERROR "windows_text.cmake: give MANUAL with GROFF or MANDOC, or TEXT")
@@ -30,4 +40,10 @@ string(ASCII 8 backspace)
 string(REGEX REPLACE ".${backspace}" "" text "${text}")
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")
+# Notepad before Windows 10 1903 reads a text without the mark in the ANSI
+# code page, and would show the diacritics of UTF-8 as pairs of odd letters.
+if(BOM)
+  string(ASCII 239 187 191 mark)
+  string(PREPEND text "${mark}")
+endif()
 file(WRITE ${OUTPUT} "${text}")

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Packaging: the manual page lints clean, the install tree holds the program
-# and the page, the Debian package installs into a scratch root and runs, and
-# the 32-bit Windows .zip holds the executable, the README and the manual.
+# Packaging: the manual page lints clean, the install tree holds the program,
+# the page, the teacher's guides and the licence, the Debian package holds the
+# same (with a copyright file), installs into a scratch root and runs, and the
+# 32-bit Windows .zip holds the executable, its launcher, the guide as
+# README.txt, the manual and the licence, all texts with CR LF line ends.
 # The packages are left in out/packages/.
 #   EXAMDRAW_PACKAGE_BUILD  native build dir (default build-package)
 #   EXAMDRAW_WIN32_BUILD    32-bit Windows cross build dir (default build-win32)
@@ -46,7 +48,23 @@ echo "manual page lints clean"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 [ -x "$scratch/prefix/bin/examdraw" ] || fail "install tree lacks bin/examdraw"
 [ -f "$scratch/prefix/share/man/man1/examdraw.1" ] || fail "install tree lacks share/man/man1/examdraw.1"
-echo "install tree holds bin/examdraw and share/man/man1/examdraw.1"
+# The documents a teacher and a packager look for.
+docs="ghid-profesor.md teacher-guide.md LICENSE copyright README.md"
+for doc in $docs; do
+  [ -f "$scratch/prefix/share/doc/examdraw/$doc" ] || fail "install tree lacks share/doc/examdraw/$doc"
+done
+echo "install tree holds bin/examdraw, share/man/man1/examdraw.1 and share/doc/examdraw/{${docs// /,}}"
+
+# The teacher's guide, in a language, must help with every error a teacher can
+# meet: one paragraph per error number, starting with the word given.
+check_guide_errors() {
+  local guide=$1 word=$2 number
+  for number in 24 9 28 29 30 38 39 41 42 43 47 59 64 179 200; do
+    grep -q "^$word $number, \"" "$guide" || fail "$guide has no help for error $number ($word $number, \"...)"
+  done
+}
+check_guide_errors docs/ghid-profesor.md Eroarea
+check_guide_errors docs/teacher-guide.md Error
 
 # Runs an installed program once in an empty directory with the answers X1 and
 # 3, and checks the exit status, the console output and the result file.
@@ -74,8 +92,19 @@ dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "shlibdeps computed no depe
 contents=$(dpkg-deb -c "$deb")
 grep -q ' \./usr/bin/examdraw$' <<<"$contents" || fail "package lacks /usr/bin/examdraw"
 grep -q ' \./usr/share/man/man1/examdraw\.1\.gz$' <<<"$contents" || fail "package lacks the manual page"
+for doc in $docs; do
+  grep -q " \./usr/share/doc/examdraw/$doc\$" <<<"$contents" || fail "package lacks /usr/share/doc/examdraw/$doc"
+done
 dpkg -x "$deb" "$scratch/root"
 zcat "$scratch/root/usr/share/man/man1/examdraw.1.gz" | cmp -s - "$page" || fail "packaged manual page differs from $page"
+for doc in ghid-profesor.md teacher-guide.md; do
+  cmp -s "$scratch/root/usr/share/doc/examdraw/$doc" "docs/$doc" || fail "packaged $doc differs from docs/$doc"
+done
+copyright=$scratch/root/usr/share/doc/examdraw/copyright
+head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+  || fail "the copyright file is not in the machine-readable format"
+grep -q '^Copyright: 2026 the examdraw authors$' "$copyright" || fail "the copyright file names no copyright holder"
+grep -q '^License: Expat$' "$copyright" || fail "the copyright file names no licence"
 check_run "$scratch/root/usr/bin/examdraw" "$scratch/run-deb"
 cp "$deb" "$out/"
 echo "$(basename "$deb"): installs into a scratch root and runs"
@@ -93,7 +122,8 @@ zip=$scratch/zip/examdraw-$version-win32.zip
 [ -f "$zip" ] || fail "cpack made no $zip: $(ls "$scratch/zip")"
 top=examdraw-$version-win32
 entries=$(cmake -E tar tf "$zip" | grep -v '/$' | sort | tr '\n' ' ')
-[ "$entries" = "$top/README.txt $top/examdraw.exe $top/examdraw.txt " ] || fail "the .zip holds: $entries"
+expected="$top/LICENSE.txt $top/README.txt $top/examdraw-start.cmd $top/examdraw.exe $top/examdraw.txt "
+[ "$entries" = "$expected" ] || fail "the .zip holds: $entries"
 mkdir -p "$scratch/unzip"
 (cd "$scratch/unzip" && cmake -E tar xf "$zip")
 exe=$scratch/unzip/$top/examdraw.exe
@@ -106,8 +136,23 @@ grep -q "examdraw $version" "$manual_txt" || fail "the text manual does not carr
 grep -q $'^EXAMDRAW(1) .*\r$' "$manual_txt" || fail "the text manual lacks its title line or CR LF line ends"
 ! grep -q $'\b' "$manual_txt" || fail "the text manual holds overstrike backspaces"
 ! grep -qv $'\r$' "$manual_txt" || fail "the text manual has a line without CR LF"
+# The guide: UTF-8 with a byte-order mark, CR LF, Romanian first, then English.
+readme=$scratch/unzip/$top/README.txt
+[ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.txt does not begin with the UTF-8 byte-order mark"
+! grep -qv $'\r$' "$readme" || fail "README.txt has a line without CR LF"
+[ "$(tail -c +4 "$readme" | head -1)" = $'# examdraw: ghidul profesorului\r' ] || fail "README.txt does not begin with the Romanian guide"
+grep -q $'^# examdraw: the teacher\'s guide\r$' "$readme" || fail "README.txt lacks the English guide"
+tr -d '\r' <"$readme" | tail -c +4 | cmp -s - <(cat docs/ghid-profesor.md; printf '\n\n%s\n\n\n' "$(printf -- '-%.0s' $(seq 78))"; cat docs/teacher-guide.md) \
+  || fail "README.txt is not the Romanian guide followed by the English one"
+# The launcher, as the tests check it in the source tree.
+cmake -DLAUNCHER="$scratch/unzip/$top/examdraw-start.cmd" -P tests/packaging/launcher_text_test.cmake \
+  || fail "examdraw-start.cmd in the .zip fails its text check"
+# The licence.
+licence=$scratch/unzip/$top/LICENSE.txt
+! grep -qv $'\r$' "$licence" || fail "LICENSE.txt has a line without CR LF"
+tr -d '\r' <"$licence" | cmp -s - LICENSE || fail "LICENSE.txt differs from LICENSE"
 cp "$zip" "$out/"
-echo "$(basename "$zip"): holds examdraw.exe (PE32 console, i386), README.txt and examdraw.txt"
+echo "$(basename "$zip"): holds examdraw.exe (PE32 console, i386), examdraw-start.cmd, README.txt (the guide), examdraw.txt and LICENSE.txt"
 # The 32-bit program itself is not run here: that needs a 32-bit wine (wine32),
 # which CI does not install; the Windows code is run under wine64 by the tests.
 echo "NOTE: examdraw.exe from the .zip is not run (no 32-bit wine in CI)"
