@@ -6,13 +6,13 @@
 
 int main() {
   platform::start_process();
+  // Nothing is written before the first prompt. The handlers come last: what
+  // they need is in place before they can run.
   diagnostics::register_stream_closer(records::close_all_streams);
-  // Nothing is written before the first prompt; the order matters: the
-  // console events are set up before any other thread exists.
-  diagnostics::handle_console_events();
+  diagnostics::install_console_event_handler();
   diagnostics::apply_error_dialog_switch();
   platform::set_floating_point_environment();
-  diagnostics::handle_processor_exceptions();
+  diagnostics::install_processor_exception_handler();
   run::run_assignment();
   diagnostics::finish_run();
 }

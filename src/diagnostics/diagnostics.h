@@ -64,8 +64,7 @@ struct Argument {
 
 // Formats and emits the diagnostic line (and, for a severe status, the
 // traceback). A severe status then ends the process through end_run; any other
-// status returns. Once a console event is being handled, a severe status
-// leaves the ending to it: the calling thread stops for good.
+// status returns.
 void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> arguments = {});
 
 // issue_diagnostic for a severe status, for callers that must not go on.
@@ -73,12 +72,13 @@ void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> argu
 
 // The stream-failure report: the OS error line first when the stream holds an
 // OS error code, then the severe diagnostic naming the unit and the stream's
-// stored name. A failed read of console input at a terminal first gives a
-// console event up to half a second to arrive: a terminal that goes away
-// fails the read a moment before its hang-up event.
+// stored name. A failed read of console input at a terminal first waits for
+// the hang-up event (termination.cpp).
 [[noreturn]] void report_stream_failure(std::uint16_t error_number, std::int32_t unit,
                                         std::string_view name,
                                         std::optional<std::uint32_t> os_error);
+
+// The ways out of the process; termination.cpp describes them all.
 
 // The termination sequence after a severe diagnostic: closes every open
 // stream (once per process), then ends the process with the status as its
@@ -89,34 +89,30 @@ void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> argu
 [[noreturn]] void finish_run();
 
 // The stream layer registers how every open stream is closed, so that
-// termination can close them without depending on it. The closer closes every
-// open stream with its default disposition and skips, without waiting, a
-// stream that another thread holds (the console-event handler runs while the
-// run usually waits for an answer holding console input). A close failure
-// inside it is reported through report_stream_failure, which during
-// termination writes no OS error line, and ends the process with status 28.
+// termination can close them without depending on it; at start-up, before
+// any handler is installed. The closer closes every open stream with its
+// default disposition and skips a stream the run marked as in use (a handler
+// that interrupted the run meets console input in use while the run waits for
+// an answer). It may run inside such a handler: it releases no memory and
+// takes no lock. A close failure inside it is reported through
+// report_stream_failure, which during termination writes no OS error line,
+// and ends the process with status 28.
 using CloseAllStreams = void (*)();
 void register_stream_closer(CloseAllStreams closer);
-
-// Runs the registered stream closing once per process (later calls do
-// nothing); true when this call started the termination sequence.
-bool close_streams_once();
 
 // Whether the termination sequence has started.
 bool termination_started();
 
+// The grace window of a console input read that failed at a terminal: gives
+// the terminal's hang-up event the moment by which it may follow the failure.
+void wait_for_hang_up_event();
+
 // Start-up, in this order, before the run: console events go to
-// on_console_event (before any other thread exists); the error-dialog switch
-// is applied; processor exceptions of the run go to on_processor_exception.
-void handle_console_events();
+// on_console_event; the error-dialog switch is applied; the stack walk is
+// prepared and processor exceptions of the run go to on_processor_exception.
+void install_console_event_handler();
 void apply_error_dialog_switch();
-void handle_processor_exceptions();
-
-// Set on the thread that handles a console event while it does.
-extern thread_local bool handling_console_event;
-
-// Whether a console event's handling has begun (on any thread).
-bool console_event_begun();
+void install_processor_exception_handler();
 
 // A console control event: the error-class diagnostic 200 naming the event,
 // the stream closing, and the end of the process with the event's status (0

@@ -2,14 +2,11 @@
 // severe diagnostic with a traceback from the faulting instruction, the end.
 //
 // This runs inside a signal handler (or its equivalent): it assembles the
-// report in a buffer reserved in advance and reads only switches read at
-// start-up.
+// report in the reserved buffer and reads only switches read at start-up.
 #include <array>
-#include <atomic>
 
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/report.h"
-#include "diagnostics/switches.h"
 #include "platform/platform.h"
 
 namespace diagnostics {
@@ -46,19 +43,6 @@ constexpr std::array kExceptionNumbers{
 };
 constexpr std::uint16_t kOtherException = 172;
 
-// The report's buffer, reserved with the program: a fault may come from inside
-// the allocator, which then cannot be asked again.
-alignas(16) char reserved_buffer[kTextBufferSize];
-std::atomic_flag reserved_buffer_taken = ATOMIC_FLAG_INIT;
-
-char* obtain_reserved(std::size_t size) {
-  if (size > sizeof reserved_buffer || reserved_buffer_taken.test_and_set()) return nullptr;
-  return reserved_buffer;
-}
-void release_reserved(char*) {
-  reserved_buffer_taken.clear();
-}
-
 }  // namespace
 
 std::uint16_t exception_error_number(std::uint32_t exception_code) {
@@ -72,15 +56,10 @@ void on_processor_exception(const platform::ProcessorException& exception) {
   const std::uint32_t status = severe_status(exception_error_number(exception.code));
   const std::int64_t low = low16(exception.code);
   const Argument code_in_hex_and_decimal[] = {low, low};
-  emit_diagnostic({obtain_reserved, release_reserved}, status, code_in_hex_and_decimal,
+  begin_interrupting_report();
+  emit_diagnostic(reserved_memory(), status, code_in_hex_and_decimal,
                   number_of(status) == kOtherException ? 2 : 0, &exception.frames);
   end_run(status);
-}
-
-void handle_processor_exceptions() {
-  if (switches().ignore_exceptions) return;
-  platform::prepare_stack_walk();
-  platform::catch_processor_exceptions(on_processor_exception);
 }
 
 }  // namespace diagnostics

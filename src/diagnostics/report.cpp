@@ -1,6 +1,7 @@
 #include "diagnostics/report.h"
 
 #include <atomic>
+#include <csignal>
 #include <new>
 
 #include "diagnostics/catalogue.h"
@@ -13,6 +14,7 @@ namespace diagnostics {
 namespace {
 
 std::atomic_flag error_stream_prepared = ATOMIC_FLAG_INIT;
+volatile std::sig_atomic_t interrupting = 0;
 
 char* obtain_from_free_store(std::size_t size) {
   return new (std::nothrow) char[size];
@@ -21,10 +23,25 @@ void release_to_free_store(char* block) {
   delete[] block;
 }
 
+alignas(16) char reserved_buffer[kTextBufferSize];
+std::atomic_flag reserved_buffer_taken = ATOMIC_FLAG_INIT;
+
+char* obtain_reserved(std::size_t size) {
+  if (size > sizeof reserved_buffer || reserved_buffer_taken.test_and_set()) return nullptr;
+  return reserved_buffer;
+}
+void release_reserved(char*) {
+  reserved_buffer_taken.clear();
+}
+
 }  // namespace
 
 ReportMemory free_store_memory() {
   return {obtain_from_free_store, release_to_free_store};
+}
+
+ReportMemory reserved_memory() {
+  return {obtain_reserved, release_reserved};
 }
 
 Report::Report(ReportMemory memory, std::uint32_t status, const Argument* arguments,
@@ -60,6 +77,14 @@ Report::Report(ReportMemory memory, std::uint32_t status, const Argument* argume
 
 Report::~Report() {
   if (block_ != nullptr) memory_.release(block_);
+}
+
+void begin_interrupting_report() {
+  interrupting = 1;
+}
+
+bool interrupting_report() {
+  return interrupting != 0;
 }
 
 void prepare_error_stream() {

@@ -22,6 +22,12 @@ struct ReportMemory {
 // The memory of ordinary diagnostics: the C++ free store, without throwing.
 ReportMemory free_store_memory();
 
+// The memory of a report made by a handler that interrupted the run (a
+// processor exception, a console event): one text buffer reserved with the
+// program, since the run may have been stopped inside the allocator. One
+// report at a time has it; a second one asking meanwhile gets nothing.
+ReportMemory reserved_memory();
+
 // An assembled report. Its text lives in memory from `memory`, or in the
 // report itself when none could be had (the error number alone).
 class Report {
@@ -43,6 +49,13 @@ class Report {
   char number_only_[16] = {};
   std::string_view text_;
 };
+
+// Marks that the reports from now on are made by a handler that interrupted
+// the run (a processor exception, a console event): they take the reserved
+// memory. Async-signal-safe; never cleared, since such a handler ends the
+// process.
+void begin_interrupting_report();
+bool interrupting_report();
 
 // Emits a report as issue_diagnostic does (steps 1 to 7): the switches decide
 // whether a traceback is added, where the text goes and whether it is shown.

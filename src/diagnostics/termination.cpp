@@ -1,35 +1,85 @@
-// The ways out of the process: end_run after a severe diagnostic, finish_run
-// after a normal run, and the stream closing both share with the console-event
-// handler.
-#include <atomic>
+// Every way out of the process, in one place.
+//
+// The process ends in exactly one of these ways:
+//
+// - Normal end (finish_run): the run driver returned. The streams still open
+//   (the console streams) are closed; exit status 0.
+// - Severe failure (end_run): issue_diagnostic has written the report. The
+//   open streams are closed, each with its default disposition; exit status
+//   is the status code (POSIX passes on its low 8 bits).
+// - Console event (on_console_event): the error-class diagnostic 200 naming
+//   the event, the stream closing, exit status 0, 1 or 2. It runs from a
+//   handler that interrupted the run (POSIX: a signal handler on the run's
+//   thread; Windows: the OS's handler thread, which first stops the run's
+//   thread) and never goes back to it.
+// - Processor exception (on_processor_exception, processor_exceptions.cpp):
+//   its severe report from the reserved buffer, then end_run. The platform
+//   gives that report kFaultReportSeconds; a report that hangs on a lock the
+//   interrupted code held ends the default way for the fault instead.
+//
+// The stream closing runs once per process, whichever ending gets there
+// first; an ending that comes later (a console event during a severe
+// failure's closing, a close failure inside the closing) only ends the
+// process with its own status. It skips every stream the run marked as in
+// use: the handlers interrupt the run, and such a stream is left to the OS.
+//
+// Grace window: a terminal that goes away fails the read the run is waiting
+// in, often a moment before its hang-up event arrives. Such a failure waits up
+// to kHangUpGrace for the event before it is reported, so that the event
+// decides how the run ends.
+#include <chrono>
+#include <string_view>
+#include <thread>
 
 #include "diagnostics/diagnostics.h"
+#include "diagnostics/report.h"
+#include "diagnostics/switches.h"
 #include "platform/platform.h"
 
 namespace diagnostics {
 
 namespace {
 
-std::atomic<CloseAllStreams> registered_closer{nullptr};
+constexpr std::chrono::milliseconds kHangUpGrace{500};
+constexpr unsigned kFaultReportSeconds = 5;
 
-// Set when the termination sequence starts, so that its stream closing runs
-// once per process, whichever thread gets there first.
+CloseAllStreams registered_closer = nullptr;
+
+// Set when the stream closing starts. Lock-free, so that a handler that
+// interrupts the run may test it too.
 std::atomic<bool> termination_begun{false};
+
+struct EventEnding {
+  std::string_view word;
+  std::uint32_t exit_status;
+};
+
+EventEnding ending_of(platform::ConsoleEvent event) {
+  switch (event) {
+    case platform::ConsoleEvent::control_c:
+      return {"control-C", 0};
+    case platform::ConsoleEvent::control_break:
+      return {"control-BREAK", 1};
+    case platform::ConsoleEvent::window_close:
+      break;
+  }
+  return {"window-CLOSE", 2};
+}
+
+// Runs the registered stream closing, once per process.
+void close_streams_once() {
+  if (termination_begun.exchange(true)) return;
+  if (registered_closer != nullptr) registered_closer();
+}
 
 }  // namespace
 
 void register_stream_closer(CloseAllStreams closer) {
-  registered_closer.store(closer);
+  registered_closer = closer;
 }
 
 bool termination_started() {
   return termination_begun.load();
-}
-
-bool close_streams_once() {
-  if (termination_begun.exchange(true)) return false;
-  if (const CloseAllStreams closer = registered_closer.load()) closer();
-  return true;
 }
 
 void end_run(std::uint32_t status) {
@@ -40,6 +90,36 @@ void end_run(std::uint32_t status) {
 void finish_run() {
   close_streams_once();
   platform::exit_process(0);
+}
+
+void on_console_event(platform::ConsoleEvent event) {
+  begin_interrupting_report();
+  const EventEnding ending = ending_of(event);
+  // Error class: no traceback, and it returns.
+  issue_diagnostic(make_status(Severity::error, error::console_event), {ending.word});
+  // The run usually waits for an answer with console input in use; the
+  // closing skips it and leaves it to the OS.
+  close_streams_once();
+  platform::exit_process(ending.exit_status);
+}
+
+void wait_for_hang_up_event() {
+  // The event, should it come, ends the process from its handler.
+  std::this_thread::sleep_for(kHangUpGrace);
+}
+
+void install_console_event_handler() {
+  // The switches are read before any handler can need them, so that a
+  // handler only ever reads them.
+  switches();
+  platform::watch_console_events(on_console_event);
+}
+
+void install_processor_exception_handler() {
+  // Every severe report walks the stack, whether or not exceptions are caught.
+  platform::prepare_stack_walk();
+  if (switches().ignore_exceptions) return;
+  platform::catch_processor_exceptions(on_processor_exception, kFaultReportSeconds);
 }
 
 }  // namespace diagnostics

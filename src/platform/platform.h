@@ -206,12 +206,14 @@ enum class ConsoleEvent { control_c, control_break, window_close };
 using ConsoleEventHandler = void (*)(ConsoleEvent event);
 
 // Delivers control-C, control-BREAK and the closing of the console to
-// `handler`, on a thread other than the run's, concurrently with the run
-// (which is usually waiting for an answer). The handler is expected to end the
-// process. Must be called once, at start-up, before any other thread exists.
-// An event that the process was started with the instruction to ignore (on
-// POSIX: its signal's disposition is "ignore" at this call) stays ignored and
-// never reaches the handler. Returns false when the OS refused; the events
+// `handler`, which interrupts the run wherever it is (usually waiting for an
+// answer) and must end the process: POSIX calls it in a signal handler on the
+// run's thread, Windows on a thread of its own after stopping the run's
+// thread. Either way the run never goes on, and the handler may use only what
+// start-up put in place and async-signal-safe calls. Must be called once, at
+// start-up, on the run's thread. An event that the process was started with the
+// instruction to ignore (on POSIX: its signal's disposition is "ignore" at this
+// call) stays ignored and never reaches the handler. Returns false when the OS refused; the events
 // then keep their default.
 bool watch_console_events(ConsoleEventHandler handler);
 
@@ -259,12 +261,15 @@ using ProcessorExceptionHandler = void (*)(const ProcessorException& exception);
 // Routes the processor exceptions of the calling thread (the run's) to
 // `handler`, which runs on a stack of its own, so that a stack overflow can be
 // reported too. The OS default handling is restored before the handler is
-// called: a second exception while reporting ends the process the default way.
-void catch_processor_exceptions(ProcessorExceptionHandler handler);
+// called: a second exception while reporting ends the process the default way,
+// and so does a report still unfinished after `report_seconds` (it can hang
+// only on a lock the interrupted code held).
+void catch_processor_exceptions(ProcessorExceptionHandler handler, unsigned report_seconds);
 
-// Sets up, at start-up, whatever the stack walk cannot set up later inside an
-// exception handler; may do nothing. Cheap: no debug information is read
-// (that happens at the first description, on failure).
+// Sets up, once at start-up, whatever the stack walk cannot set up later
+// inside a handler that interrupted the run (Windows: the heap that
+// libbacktrace allocates from); may do nothing. Cheap: no debug information is
+// read (that happens at the first description, on failure).
 void prepare_stack_walk();
 
 // The calling function's own code address first, then its callers'. Empty

@@ -67,21 +67,21 @@ platform::StandardStream standard_stream_of(Device device) {
 
 // A usable standard handle is taken as it is; otherwise the console itself is
 // opened, and the stream keeps the name it was given.
-void connect_standard(std::unique_lock<StreamHold>& hold, Stream& stream,
-                      platform::StandardStream which, platform::Disposition disposition) {
+void connect_standard(StreamUse& use, Stream& stream, platform::StandardStream which,
+                      platform::Disposition disposition) {
   if (const platform::Handle handle = platform::standard_handle(which);
       handle != platform::kNoHandle) {
     adopt(stream, handle);
     return;
   }
-  open_with_fallback(hold, stream, [which, disposition](platform::Access access) {
+  open_with_fallback(use, stream, [which, disposition](platform::Access access) {
     return platform::open_console(which, access, disposition);
   });
 }
 
 Stream& attach(std::int32_t unit) {
   Stream& stream = slot_for(unit);
-  std::unique_lock hold(stream.in_use);
+  StreamUse use(stream.in_use);
   if (stream.open) return stream;
   const bool output = unit == kConsoleOutputUnit;
   // Console input replaced by a file needs the file to exist ("old").
@@ -92,7 +92,7 @@ Stream& attach(std::int32_t unit) {
       platform::environment_variable(output ? "FOR_PRINT" : "FOR_READ");
   if (!value || value->empty()) {
     prepare(stream, unit, output ? "CONOUT$" : "CONIN$");
-    connect_standard(hold, stream,
+    connect_standard(use, stream,
                      output ? platform::StandardStream::output : platform::StandardStream::input,
                      disposition);
     mark_open(stream);
@@ -102,26 +102,26 @@ Stream& attach(std::int32_t unit) {
   const std::string trimmed = trimmed_name(*value);
   const Device device = device_named(trimmed);
   if (device == Device::none) {
-    hold.unlock();
+    use.end();
     return open_file_stream(unit, *value, output ? "unknown" : "old", "formatted");
   }
   // A device keeps the name it was given; it is no file to make absolute.
   prepare(stream, unit, trimmed);
   switch (device) {
     case Device::refused:
-      fail(hold, stream, error::no_such_device);
+      report_failure(use, stream, error::no_such_device);
     case Device::null: {
       const std::string null_device = platform::null_device_name();
       const platform::Direction direction =
           output ? platform::Direction::output : platform::Direction::input;
-      open_with_fallback(hold, stream,
+      open_with_fallback(use, stream,
                          [&null_device, disposition, direction](platform::Access access) {
                            return platform::open_file(null_device, access, disposition, direction);
                          });
       break;
     }
     default:
-      connect_standard(hold, stream, standard_stream_of(device), disposition);
+      connect_standard(use, stream, standard_stream_of(device), disposition);
       break;
   }
   mark_open(stream);

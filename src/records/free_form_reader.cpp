@@ -62,9 +62,9 @@ void read_free_form(std::span<char> text_field) {
   const std::unique_ptr<char[]> buffer = obtain_value_buffer();
   ScanOutcome outcome;
   {
-    // The run holds the stream while it waits for a line, so that a console
-    // event handler leaves it alone.
-    std::lock_guard hold(attach_console_stream(kConsoleInputUnit).in_use);
+    // In use while the run waits for a line, so that a console event's
+    // handler leaves it alone.
+    StreamUse use(attach_console_stream(kConsoleInputUnit).in_use);
     outcome = scan_text_value(lines, {buffer.get(), kValueBufferSize}, text_field);
   }
   conclude(outcome);
@@ -75,9 +75,9 @@ void read_free_form(std::int32_t& integer_field) {
   const std::unique_ptr<char[]> buffer = obtain_value_buffer();
   ScanOutcome outcome;
   {
-    // The run holds the stream while it waits for a line, so that a console
-    // event handler leaves it alone.
-    std::lock_guard hold(attach_console_stream(kConsoleInputUnit).in_use);
+    // In use while the run waits for a line, so that a console event's
+    // handler leaves it alone.
+    StreamUse use(attach_console_stream(kConsoleInputUnit).in_use);
     outcome = scan_integer_value(lines, {buffer.get(), kValueBufferSize}, integer_field);
   }
   conclude(outcome);

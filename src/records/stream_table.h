@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -16,12 +15,11 @@ namespace records::stream_table {
 // The slot of unit 1, -1 or -4. The table outlives every thread.
 Stream& slot_for(std::int32_t unit);
 
-// Releases the stream (if held) and ends the run through the stream-failure
-// report, with the stream's stored OS code (then forgotten) and its name.
-// Every failure path goes through here, so that no path reports (and so
-// terminates, which closes streams) while it still holds a stream.
-[[noreturn]] void fail(std::unique_lock<StreamHold>& hold, Stream& stream,
-                       std::uint16_t error_number);
+// Ends the use of the stream and the run through the stream-failure report,
+// with the stream's stored OS code (then forgotten) and its name. Every
+// failure path goes through here, so that no path reports (and so
+// terminates, which closes streams) while a stream is still in use.
+[[noreturn]] void report_failure(StreamUse& use, Stream& stream, std::uint16_t error_number);
 
 // Fills a slot for a fresh open: unit and name, no handle, no flags.
 void prepare(Stream& stream, std::int32_t unit, std::string name);
@@ -32,7 +30,7 @@ using Opener = std::function<platform::OpenResult(platform::Access)>;
 // Opens for reading and writing; after access denied, once more for reading
 // only, marking the stream read-only either way. A failure ends the run with
 // the number the open-failure table gives for the last attempt's error.
-void open_with_fallback(std::unique_lock<StreamHold>& hold, Stream& stream, const Opener& opener);
+void open_with_fallback(StreamUse& use, Stream& stream, const Opener& opener);
 
 // Takes a handle the stream did not open (a standard handle), not to be closed.
 void adopt(Stream& stream, platform::Handle handle);

@@ -61,10 +61,10 @@ Stream& slot_for(std::int32_t unit) {
   }
 }
 
-void fail(std::unique_lock<StreamHold>& hold, Stream& stream, std::uint16_t error_number) {
+void report_failure(StreamUse& use, Stream& stream, std::uint16_t error_number) {
   const std::optional<std::uint32_t> os_error = stream.os_error;
   stream.os_error.reset();
-  if (hold.owns_lock()) hold.unlock();
+  use.end();
   // The name is not copied (a failure may be the lack of memory). Only a
   // reopen changes it, never the termination sequence that may close the
   // stream meanwhile on another thread.
@@ -82,7 +82,7 @@ void prepare(Stream& stream, std::int32_t unit, std::string name) {
   stream.os_error.reset();
 }
 
-void open_with_fallback(std::unique_lock<StreamHold>& hold, Stream& stream, const Opener& opener) {
+void open_with_fallback(StreamUse& use, Stream& stream, const Opener& opener) {
   platform::OpenResult opened = opener(platform::Access::read_write);
   if (opened.handle == platform::kNoHandle &&
       platform::classify_error(opened.error) == platform::ErrorKind::access_denied) {
@@ -91,7 +91,7 @@ void open_with_fallback(std::unique_lock<StreamHold>& hold, Stream& stream, cons
   }
   if (opened.handle == platform::kNoHandle) {
     if (reports_os_error(opened.error)) stream.os_error = opened.error;
-    fail(hold, stream, open_failure_number(opened.error));
+    report_failure(use, stream, open_failure_number(opened.error));
   }
   stream.handle = opened.handle;
   stream.owns_handle = true;
@@ -132,7 +132,7 @@ bool same_keyword(std::string_view given, std::string_view keyword) {
 
 Stream& open_named(std::int32_t unit, std::string_view name, std::string_view status) {
   Stream& stream = slot_for(unit);
-  std::unique_lock hold(stream.in_use);
+  StreamUse use(stream.in_use);
   const std::string trimmed = trimmed_name(name);
   // The OS reads a name only up to its first NUL: that is the file it would
   // open, so that is the name diagnostics show.
@@ -140,7 +140,7 @@ Stream& open_named(std::int32_t unit, std::string_view name, std::string_view st
   std::string resolved = platform::absolute_path(os_name);
   prepare(stream, unit, resolved.empty() ? std::string(os_name) : std::move(resolved));
   // Handing the cut name to the OS would silently open a different file.
-  if (os_name.size() != trimmed.size()) fail(hold, stream, error::bad_file_name);
+  if (os_name.size() != trimmed.size()) report_failure(use, stream, error::bad_file_name);
 
   const platform::Disposition disposition = same_keyword(status, "old")
                                                 ? platform::Disposition::open_existing
@@ -148,37 +148,41 @@ Stream& open_named(std::int32_t unit, std::string_view name, std::string_view st
   const std::string& path = stream.name;
   const platform::Direction direction =
       unit == kConsoleInputUnit ? platform::Direction::input : platform::Direction::output;
-  open_with_fallback(hold, stream, [&path, disposition, direction](platform::Access access) {
+  open_with_fallback(use, stream, [&path, disposition, direction](platform::Access access) {
     return platform::open_file(path, access, disposition, direction);
   });
   mark_open(stream);
   return stream;
 }
 
-// Who closes: the run reports a failure after the OS error line; the
-// termination sequence without it, and leaves the name to the ending process.
+// Who closes: the run reports a failure after the OS error line and releases
+// what the stream owned; the termination sequence reports without the line
+// and releases nothing (it may run in a handler that interrupted the
+// allocator), leaving the memory to the ending process.
 enum class Closer { run, termination };
 
-void close_held(std::unique_lock<StreamHold>& hold, Stream& stream, Closer closer) {
+void close_in_use(StreamUse& use, Stream& stream, Closer closer) {
   if (!stream.open) return;
   stream.open = false;
   std::uint32_t failure = give_back_unconsumed_input(stream);
-  stream.input.reset();
-  stream.input_bytes.reset();
   if (stream.owns_handle) {
     const std::uint32_t closed = platform::close_handle(stream.handle);
     if (failure == 0) failure = closed;
   }
   stream.handle = platform::kNoHandle;
   stream.owns_handle = false;
-  stream.image = RecordImage{};
+  if (closer == Closer::run) {
+    stream.input.reset();
+    stream.input_bytes.reset();
+    stream.image = RecordImage{};
+  }
   if (failure != 0) {
     if (closer == Closer::run) {
       stream.os_error = failure;
     } else {
       stream.os_error.reset();
     }
-    fail(hold, stream, error::close_failed);
+    report_failure(use, stream, error::close_failed);
   }
   if (closer == Closer::run) stream.name = std::string();
 }
@@ -196,11 +200,10 @@ Stream& open_file_stream(std::int32_t unit, std::string_view name, std::string_v
 }
 
 void write_to_stream(Stream& stream, std::string_view bytes) {
-  std::unique_lock hold(stream.in_use);
-  // Closed by the termination sequence on another thread: the process is
-  // ending, and the bytes have nowhere to go.
+  StreamUse use(stream.in_use);
+  // Only an open stream is written to; a closed one takes nothing.
   if (!stream.open) return;
-  if (stream.read_only) fail(hold, stream, error::write_to_read_only);
+  if (stream.read_only) report_failure(use, stream, error::write_to_read_only);
   const platform::WriteResult result =
       platform::write_bytes(stream.handle, bytes.data(), bytes.size());
   if (result.error != 0) {
@@ -209,30 +212,31 @@ void write_to_stream(Stream& stream, std::string_view bytes) {
     if (result.written > 0 && stream.disk_file) {
       platform::take_back_bytes(stream.handle, result.written);
     }
-    fail(hold, stream, error::write_failed);
+    report_failure(use, stream, error::write_failed);
   }
   if (stream.truncate_pending) {
     stream.truncate_pending = false;
     if (const std::uint32_t cut = platform::truncate_at_position(stream.handle); cut != 0) {
       stream.os_error = cut;
-      fail(hold, stream, error::write_failed);
+      report_failure(use, stream, error::write_failed);
     }
   }
 }
 
 void close_stream(std::int32_t unit) {
   Stream& stream = slot_for(unit);
-  std::unique_lock hold(stream.in_use);
+  StreamUse use(stream.in_use);
   if (stream.unit != unit) return;
-  close_held(hold, stream, Closer::run);
+  close_in_use(use, stream, Closer::run);
 }
 
 void close_all_streams() {
   for (const std::int32_t unit : {kResultFileUnit, kConsoleOutputUnit, kConsoleInputUnit}) {
     Stream& stream = slot_for(unit);
-    std::unique_lock hold(stream.in_use, std::try_to_lock);
-    if (!hold.owns_lock()) continue;  // the run holds it: left to the OS
-    close_held(hold, stream, Closer::termination);
+    // In use: a handler interrupted the run inside it; left to the OS.
+    if (stream.in_use.is_set()) continue;
+    StreamUse use(stream.in_use);
+    close_in_use(use, stream, Closer::termination);
   }
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +12,7 @@
 #include "platform/platform.h"
 #include "records/input_lines.h"
 #include "records/record_image.h"
-#include "records/stream_hold.h"
+#include "records/stream_use.h"
 
 namespace records {
 
@@ -34,9 +33,9 @@ struct Stream {
   RecordImage image;
   std::unique_ptr<ByteSource> input_bytes;  // console input only
   std::unique_ptr<InputLines> input;        // console input only
-  // Held by whoever uses the stream: the run while it writes or reads, the
-  // console-event handler while it closes. The handler skips a held stream.
-  StreamHold in_use;
+  // Set while the run writes, reads, opens or closes it; the stream closing of
+  // a handler that interrupted the run skips it then.
+  InUseMark in_use;
 };
 
 // Opens a file stream. status: "unknown" (open or create) or "old" (must
@@ -65,9 +64,10 @@ void write_to_stream(Stream& stream, std::string_view bytes);
 // after the OS error line.
 void close_stream(std::int32_t unit);
 
-// The termination sequence's stream closing: closes every open stream, skipping
-// any that another thread holds at that moment. A close failure is reported
-// without the OS error line, and ends the process.
+// The termination sequence's stream closing: closes every open stream,
+// skipping any the run marked as in use. Releases no memory and takes no lock,
+// since it may run in a handler that interrupted the run. A close failure is
+// reported without the OS error line, and ends the process.
 void close_all_streams();
 
 // The lines of console input (attaching it on first use).

@@ -45,7 +45,7 @@ void overflow_the_stack() {
 }
 
 void install() {
-  handle_processor_exceptions();
+  install_processor_exception_handler();
 }
 
 TEST(ProcessorExceptionsDeathTest, AccessViolation) {

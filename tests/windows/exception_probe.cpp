@@ -43,10 +43,10 @@ volatile int deepest = -1;
 int main(int argc, char** argv) {
   platform::start_process();
   diagnostics::register_stream_closer(records::close_all_streams);
-  diagnostics::handle_console_events();
+  diagnostics::install_console_event_handler();
   diagnostics::apply_error_dialog_switch();
   platform::set_floating_point_environment();
-  diagnostics::handle_processor_exceptions();
+  diagnostics::install_processor_exception_handler();
 
   const std::string_view fault = argc > 1 ? argv[1] : "";
   if (fault == "access-violation") return read_through_null();

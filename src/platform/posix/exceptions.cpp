@@ -11,7 +11,6 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -63,13 +62,10 @@ constexpr int kCaughtSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGS
 constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
 
 ProcessorExceptionHandler exception_handler = nullptr;
-std::atomic<bool> fault_being_reported{false};
 volatile sig_atomic_t fault_signal = 0;
 
-// How long the report may take. It can hang only on a lock the interrupted
-// code held (the allocator's, say, which the stream closing needs); the
-// process then ends the OS's default way for the fault instead of never.
-constexpr unsigned kReportSeconds = 5;
+// How long the report may take (set by catch_processor_exceptions).
+unsigned report_seconds = 5;
 
 // The handler's own stack. Static storage costs nothing until a fault uses it.
 alignas(16) char alternate_stack[256 * 1024];
@@ -147,12 +143,12 @@ void arm_report_timeout(int signal_number) {
   sigemptyset(&alarm_only);
   sigaddset(&alarm_only, SIGALRM);
   pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
-  alarm(kReportSeconds);
+  alarm(report_seconds);
 }
 
 void on_fault(int signal_number, siginfo_t* info, void* raw_context) {
   restore_defaults();
-  fault_being_reported.store(true);
+  enter_interrupting_report();
   arm_report_timeout(signal_number);
   const ucontext_t& context = *static_cast<const ucontext_t*>(raw_context);
 
@@ -175,12 +171,9 @@ void on_fault(int signal_number, siginfo_t* info, void* raw_context) {
 
 }  // namespace
 
-bool reporting_fault() {
-  return fault_being_reported.load();
-}
-
-void catch_processor_exceptions(ProcessorExceptionHandler handler) {
+void catch_processor_exceptions(ProcessorExceptionHandler handler, unsigned seconds) {
   exception_handler = handler;
+  report_seconds = seconds;
   stack_t stack{};
   stack.ss_sp = alternate_stack;
   stack.ss_size = sizeof alternate_stack;

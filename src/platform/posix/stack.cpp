@@ -24,6 +24,7 @@ namespace {
 
 std::atomic<backtrace_state*> shared_state{nullptr};
 std::atomic<bool> describing{false};
+std::atomic<bool> interrupting_report{false};
 
 void ignore_error(void*, const char*, int) {}
 
@@ -66,7 +67,7 @@ int describe(void* data, std::uintptr_t, const char* filename, int lineno, const
   Description& description = *static_cast<Description*>(data);
   if (function == nullptr && filename == nullptr) return 0;
   int status = -1;
-  char* demangled = function != nullptr && !reporting_fault()
+  char* demangled = function != nullptr && !in_interrupting_report()
                         ? abi::__cxa_demangle(function, nullptr, nullptr, &status)
                         : nullptr;
   CodeLocation location;
@@ -86,6 +87,14 @@ std::size_t copy_text(const char* text, char* out, std::size_t capacity) {
 }
 
 }  // namespace
+
+void enter_interrupting_report() {
+  interrupting_report.store(true);
+}
+
+bool in_interrupting_report() {
+  return interrupting_report.load();
+}
 
 }  // namespace platform
 
@@ -124,8 +133,8 @@ extern "C" int __wrap_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t
 
 namespace platform {
 
-// Nothing to prepare: the walk sets itself up at its first use, safely inside
-// a signal handler too.
+// Nothing to prepare: libbacktrace sets itself up at its first use, safely
+// inside a signal handler too.
 void prepare_stack_walk() {}
 
 void capture_stack(StackFrames& frames) {

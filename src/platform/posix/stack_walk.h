@@ -1,4 +1,5 @@
-// The stack walk's entry for the exception route (posix/exceptions.cpp).
+// The stack walk's entries for the handlers that interrupt the run
+// (posix/exceptions.cpp, posix/events.cpp).
 #pragma once
 
 #include <cstdint>
@@ -11,9 +12,11 @@ namespace platform {
 // the routine it lies in. Meant to be called from the signal handler itself.
 void capture_stack_from(std::uintptr_t fault_pc, StackFrames& frames);
 
-// Whether a processor exception is being reported on this process: the
-// interrupted code may hold the C library allocator's lock, so nothing may
-// allocate through it (routine names stay undemangled).
-bool reporting_fault();
+// Marks that a handler interrupting the run (a processor exception, a console
+// event) is reporting: the interrupted code may be inside the C library's
+// allocator, so from now on nothing here allocates through it (routine names
+// stay undemangled). Async-signal-safe; never cleared.
+void enter_interrupting_report();
+bool in_interrupting_report();
 
 }  // namespace platform

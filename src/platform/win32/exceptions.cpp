@@ -20,12 +20,10 @@ namespace {
 constexpr ULONG kStackGuarantee = 64 * 1024;
 constexpr SIZE_T kReportStack = 1024 * 1024;
 
-// How long the report may take. It can hang only on a lock the interrupted
-// code held (the heap's, say, which the stream closing needs); the process
-// then ends the OS's default way for the exception instead of never.
-constexpr DWORD kReportMilliseconds = 5000;
+// How long the report may take (set by catch_processor_exceptions).
+DWORD report_milliseconds = 5000;
 
-std::atomic<bool> fault_being_reported{false};
+std::atomic<bool> interrupting_report{false};
 
 ProcessorExceptionHandler exception_handler = nullptr;
 
@@ -42,7 +40,7 @@ DWORD WINAPI report(LPVOID) {
 LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
   // A second exception while reporting takes the default course.
   SetUnhandledExceptionFilter(nullptr);
-  fault_being_reported.store(true);
+  enter_interrupting_report();
   pending.code = pointers->ExceptionRecord->ExceptionCode;
   pending_context = *pointers->ContextRecord;
   capture_stack_from(pending_context, pending.frames);
@@ -51,7 +49,7 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
   if (thread == nullptr) {
     exception_handler(pending);
   } else {
-    WaitForSingleObject(thread, kReportMilliseconds);
+    WaitForSingleObject(thread, report_milliseconds);
   }
   return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -86,12 +84,17 @@ void guard_stack_above_guarantee(ULONG guarantee) {
 
 }  // namespace
 
-bool reporting_fault() {
-  return fault_being_reported.load();
+void enter_interrupting_report() {
+  interrupting_report.store(true);
 }
 
-void catch_processor_exceptions(ProcessorExceptionHandler handler) {
+bool reporting_fault() {
+  return interrupting_report.load();
+}
+
+void catch_processor_exceptions(ProcessorExceptionHandler handler, unsigned seconds) {
   exception_handler = handler;
+  report_milliseconds = static_cast<DWORD>(seconds) * 1000;
   ULONG guarantee = kStackGuarantee;
   if (SetThreadStackGuarantee(&guarantee)) guard_stack_above_guarantee(kStackGuarantee);
   SetUnhandledExceptionFilter(on_unhandled_exception);

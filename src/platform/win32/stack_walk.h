@@ -1,4 +1,5 @@
-// The stack walk's entries for the exception route (win32/exceptions.cpp).
+// The stack walk's entries for the handlers that stop the run
+// (win32/exceptions.cpp, win32/events.cpp).
 #pragma once
 
 #include <windows.h>
@@ -11,8 +12,10 @@ namespace platform {
 // of the routine it lies in. Works on a copy of the context, which it changes.
 void capture_stack_from(CONTEXT& context, StackFrames& frames);
 
-// Whether a processor exception is being reported: the interrupted code may
-// hold the C library allocator's lock, so routine names stay undemangled.
-bool reporting_fault();
+// Marks that a handler that stopped the run (a processor exception, a console
+// event) is reporting: the stopped code may hold the C library allocator's
+// lock, so from now on routine names stay undemangled. Never cleared.
+void enter_interrupting_report();
+bool reporting_fault();  // whether such a handler is reporting
 
 }  // namespace platform
