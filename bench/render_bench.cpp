@@ -36,13 +36,13 @@ class CountingSink final : public records::RecordSink {
 // One table row as the run writes it: a record of one blank, then the order
 // number and problem number in a free-form record.
 void BM_TableRowRecords(benchmark::State& state) {
-  records::RecordImage image;
   CountingSink sink;
   std::int32_t order = 1;
   for (auto _ : state) {
-    records::lay_out_free_form(image, {}, sink);
-    const std::int32_t values[2] = {order, 1000001 - order};
-    records::lay_out_free_form(image, values, sink);
+    sink.emit(records::kBlankFreeFormRecord);
+    char record[records::kTwoFieldRecordLength];
+    records::render_two_field_record(order, 1000001 - order, record);
+    sink.emit(std::string_view(record, sizeof record));
     if (++order > 1000000) order = 1;
   }
   state.SetItemsProcessed(state.iterations());

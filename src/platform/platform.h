@@ -48,9 +48,16 @@ enum class Disposition { open_or_create, open_existing };
 // Which way the stream that opens the object moves its bytes.
 enum class Direction { input, output };
 
+// `disk` is a regular file only: what the cut after the first record and the
+// give-back of unread input apply to.
+enum class HandleType { disk, character, pipe, unknown };
+
 struct OpenResult {
   Handle handle = kNoHandle;  // kNoHandle on failure
   std::uint32_t error = 0;    // OS code of the failure
+  // What was opened, when the open learned it on the way; unknown otherwise
+  // (handle_type tells).
+  HandleType type = HandleType::unknown;
 };
 
 // Opens (or creates) a file without changing its content, positioned at its
@@ -82,9 +89,6 @@ std::string null_device_name();
 // make one or it would need 257 characters or more.
 std::string absolute_path(const std::string& name);
 
-// `disk` is a regular file only: what the cut after the first record and the
-// give-back of unread input apply to.
-enum class HandleType { disk, character, pipe, unknown };
 HandleType handle_type(Handle handle);
 
 enum class StandardStream { input, output, error };
@@ -94,9 +98,6 @@ enum class StandardStream { input, output, error };
 // started (start_process then holds it with the null device, so that no file
 // opened later takes that number and is mistaken for a standard stream).
 Handle standard_handle(StandardStream which);
-// Whether the handle is one of the process's standard handles (never true for
-// a handle returned by open_file or open_console).
-bool is_standard_handle(Handle handle);
 
 // Opens the console itself, used when a standard handle is not usable:
 // "CONIN$" or "CONOUT$" on Windows, the controlling terminal on POSIX (which
@@ -114,8 +115,10 @@ struct WriteResult {
 };
 WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size);
 
-// Cuts the file at its current position. Returns 0 or the OS code.
-std::uint32_t truncate_at_position(Handle handle);
+// Cuts the file at its current position. `known_position`, when not negative,
+// is that position as the caller knows it, which spares asking the OS for it.
+// Returns 0 or the OS code.
+std::uint32_t truncate_at_position(Handle handle, std::int64_t known_position);
 
 // Takes back the last `count` bytes that a failed write_bytes left on a disk
 // file, so that the file does not end in a torn record: when those bytes are
@@ -136,9 +139,6 @@ struct ReadResult {
   std::uint32_t error = 0;
 };
 ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity);
-
-// Whether the handle's position can be moved (a disk file).
-bool is_seekable(Handle handle);
 
 // Closes a handle. Returns 0 or the OS code.
 std::uint32_t close_handle(Handle handle);

@@ -67,14 +67,16 @@ platform::StandardStream standard_stream_of(Device device) {
 
 // A usable standard handle is taken as it is; otherwise the console itself is
 // opened, and the stream keeps the name it was given.
-void connect_standard(StreamUse& use, Stream& stream, platform::StandardStream which,
-                      platform::Disposition disposition) {
+// Returns the type of the handle, when the connection learned it.
+platform::HandleType connect_standard(StreamUse& use, Stream& stream,
+                                      platform::StandardStream which,
+                                      platform::Disposition disposition) {
   if (const platform::Handle handle = platform::standard_handle(which);
       handle != platform::kNoHandle) {
     adopt(stream, handle);
-    return;
+    return platform::HandleType::unknown;
   }
-  open_with_fallback(use, stream, [which, disposition](platform::Access access) {
+  return open_with_fallback(use, stream, [which, disposition](platform::Access access) {
     return platform::open_console(which, access, disposition);
   });
 }
@@ -92,10 +94,10 @@ Stream& attach(std::int32_t unit) {
       platform::environment_variable(output ? "FOR_PRINT" : "FOR_READ");
   if (!value || value->empty()) {
     prepare(stream, unit, output ? "CONOUT$" : "CONIN$");
-    connect_standard(use, stream,
-                     output ? platform::StandardStream::output : platform::StandardStream::input,
-                     disposition);
-    mark_open(stream);
+    mark_open(stream, connect_standard(use, stream,
+                                       output ? platform::StandardStream::output
+                                              : platform::StandardStream::input,
+                                       disposition));
     return stream;
   }
 
@@ -107,6 +109,7 @@ Stream& attach(std::int32_t unit) {
   }
   // A device keeps the name it was given; it is no file to make absolute.
   prepare(stream, unit, trimmed);
+  platform::HandleType type = platform::HandleType::unknown;
   switch (device) {
     case Device::refused:
       report_failure(use, stream, error::no_such_device);
@@ -114,17 +117,17 @@ Stream& attach(std::int32_t unit) {
       const std::string null_device = platform::null_device_name();
       const platform::Direction direction =
           output ? platform::Direction::output : platform::Direction::input;
-      open_with_fallback(use, stream,
-                         [&null_device, disposition, direction](platform::Access access) {
-                           return platform::open_file(null_device, access, disposition, direction);
-                         });
+      type = open_with_fallback(
+          use, stream, [&null_device, disposition, direction](platform::Access access) {
+            return platform::open_file(null_device, access, disposition, direction);
+          });
       break;
     }
     default:
-      connect_standard(use, stream, standard_stream_of(device), disposition);
+      type = connect_standard(use, stream, standard_stream_of(device), disposition);
       break;
   }
-  mark_open(stream);
+  mark_open(stream, type);
   return stream;
 }
 
@@ -136,7 +139,7 @@ class StreamBytes final : public ByteSource {
  public:
   explicit StreamBytes(Stream& stream)
       : stream_(stream),
-        read_ahead_(platform::is_seekable(stream.handle) &&
+        read_ahead_(stream.disk_file &&
                     (stream.owns_handle ||
                      stream.handle == platform::standard_handle(platform::StandardStream::input))) {
   }
@@ -176,7 +179,7 @@ std::uint32_t give_back_unconsumed_input(Stream& stream) {
   // be put back: moving that position is not attempted.
   if (unconsumed == 0 ||
       stream.handle != platform::standard_handle(platform::StandardStream::input) ||
-      !platform::is_seekable(stream.handle)) {
+      !stream.disk_file) {
     return 0;
   }
   stream.input->drop_unconsumed();

@@ -1,11 +1,10 @@
 #include "records/free_form_number.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
-#include <limits>
+#include <cstdlib>
 #include <string>
-#include <system_error>
 
 #include "records/free_form_ascii.h"
 
@@ -70,37 +69,10 @@ std::optional<std::int32_t> integer_token_value(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-namespace {
-
-// Decimal exponent of the leading significant digit, roughly; used only to
-// tell an overflow from an underflow, which are hundreds of units apart.
-// Saturates so that absurd exponents cannot overflow.
-std::int64_t magnitude_estimate(std::string_view mantissa, std::int64_t exponent) {
-  std::int64_t integer_digits = 0;
-  std::int64_t leading_zeros = 0;
-  bool significant = false;
-  bool after_point = false;
-  for (const char c : mantissa) {
-    if (c == '.') {
-      after_point = true;
-      continue;
-    }
-    if (!after_point) ++integer_digits;
-    if (!significant && c == '0') {
-      ++leading_zeros;
-    } else {
-      significant = true;
-    }
-  }
-  if (!significant) return std::numeric_limits<std::int32_t>::min();
-  return exponent + integer_digits - leading_zeros - 1;
-}
-
-}  // namespace
-
 std::optional<double> real_token_value(std::string_view text) {
-  // The text from_chars understands: no "+" in front, "e" as the exponent
-  // letter. D and Q are the double and quadruple precision spellings.
+  // The text strtod understands, and nothing else it would accept (no hex, no
+  // "inf"): "e" as the exponent letter; D and Q are the double and quadruple
+  // precision spellings.
   std::string normal;
   normal.reserve(text.size());
   std::size_t at = 0;
@@ -122,18 +94,14 @@ std::optional<double> real_token_value(std::string_view text) {
     }
   }
   if (!mantissa_digit) return std::nullopt;
-  const std::string_view mantissa = text.substr(mantissa_start, at - mantissa_start);
-  normal.append(mantissa);
-  std::int64_t exponent = 0;
+  normal.append(text.substr(mantissa_start, at - mantissa_start));
   if (at < text.size()) {
     // Only an exponent letter may follow the mantissa: «1.5+3» is refused
     // rather than read as 1.5E+3, and «5E» needs digits after its letter.
     if (!ascii::is(static_cast<unsigned char>(text[at]), ascii::exponent)) return std::nullopt;
     normal.push_back('e');
     ++at;
-    bool negative = false;
     if (at < text.size() && ascii::is(static_cast<unsigned char>(text[at]), ascii::sign)) {
-      negative = text[at] == '-';
       normal.push_back(text[at]);
       ++at;
     }
@@ -142,18 +110,20 @@ std::optional<double> real_token_value(std::string_view text) {
       const char c = text[at];
       if (!ascii::is(static_cast<unsigned char>(c), ascii::digit)) return std::nullopt;
       normal.push_back(c);
-      exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
     }
-    if (negative) exponent = -exponent;
   }
-  double value = 0;
-  const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    // Too small for a double is zero; too large is no number at all.
-    if (magnitude_estimate(mantissa, exponent) < 0) return 0.0;
-    return std::nullopt;
+  // strtod of the C library rather than from_chars: the latter would bring
+  // the dynamic math library into the program for its long double form. The
+  // program never changes the locale, so the decimal point is ".".
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(normal.c_str(), &end);
+  if (end != normal.c_str() + normal.size()) return std::nullopt;
+  if (errno == ERANGE) {
+    // Too large for a double is no number at all; too small is zero.
+    if (std::fabs(value) == HUGE_VAL) return std::nullopt;
+    return 0.0;
   }
-  if (error != std::errc() || end != normal.data() + normal.size()) return std::nullopt;
   return value;
 }
 

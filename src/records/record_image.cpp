@@ -130,6 +130,14 @@ std::string render_integer(std::int64_t value, int width, int min_digits) {
   return field;
 }
 
+void render_two_field_record(std::int32_t first, std::int32_t second,
+                             char (&record)[kTwoFieldRecordLength]) {
+  render_integer(first, kFreeFormIntegerWidth, 1, record);
+  render_integer(second, kFreeFormIntegerWidth, 1, record + kFreeFormIntegerWidth);
+  record[kTwoFieldRecordLength - 2] = '\r';
+  record[kTwoFieldRecordLength - 1] = '\n';
+}
+
 void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, RecordSink& sink,
              RecordEnd end) {
   image.start();

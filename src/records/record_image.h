@@ -63,7 +63,16 @@ enum class RecordEnd { as_layout_says, held };
 void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, RecordSink& sink,
              RecordEnd end = RecordEnd::as_layout_says);
 
-// One free-form write of 32-bit integers (none or two in this program).
+// One free-form write of 32-bit integers, any number of them.
 void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values, RecordSink& sink);
+
+// The two free-form records the program writes, as lay_out_free_form makes
+// them but without its machinery: they are written once per table row.
+// No item: one blank and CR LF.
+inline constexpr std::string_view kBlankFreeFormRecord = " \r\n";
+// Two items: two integer fields side by side and CR LF, in one buffer.
+inline constexpr std::size_t kTwoFieldRecordLength = 2 * kFreeFormIntegerWidth + 2;
+void render_two_field_record(std::int32_t first, std::int32_t second,
+                             char (&record)[kTwoFieldRecordLength]);
 
 }  // namespace records

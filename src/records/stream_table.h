@@ -30,16 +30,17 @@ using Opener = std::function<platform::OpenResult(platform::Access)>;
 // Opens for reading and writing; after access denied, once more for reading
 // only, marking the stream read-only either way. A failure ends the run with
 // the number the open-failure table gives for the last attempt's error.
-void open_with_fallback(StreamUse& use, Stream& stream, const Opener& opener);
+// Returns the type of what was opened, when the open learned it.
+platform::HandleType open_with_fallback(StreamUse& use, Stream& stream, const Opener& opener);
 
 // Takes a handle the stream did not open (a standard handle), not to be closed.
 void adopt(Stream& stream, platform::Handle handle);
 
 // Last step of every open and attach: the disk-file and truncate-pending
-// flags from the handle's type, the record image with its room (a lack of
-// memory throws std::bad_alloc, which the public operations turn into error
-// 41), and the stream is open.
-void mark_open(Stream& stream);
+// flags from the handle's type (asked for when `type` is unknown), the record image with its room
+// (a lack of memory throws std::bad_alloc, which the public operations turn into error 41), and the
+// stream is open.
+void mark_open(Stream& stream, platform::HandleType type);
 
 // First 256 characters, no leading blanks, no trailing blanks or NULs.
 std::string trimmed_name(std::string_view name);

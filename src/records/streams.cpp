@@ -82,7 +82,7 @@ void prepare(Stream& stream, std::int32_t unit, std::string name) {
   stream.os_error.reset();
 }
 
-void open_with_fallback(StreamUse& use, Stream& stream, const Opener& opener) {
+platform::HandleType open_with_fallback(StreamUse& use, Stream& stream, const Opener& opener) {
   platform::OpenResult opened = opener(platform::Access::read_write);
   if (opened.handle == platform::kNoHandle &&
       platform::classify_error(opened.error) == platform::ErrorKind::access_denied) {
@@ -95,6 +95,7 @@ void open_with_fallback(StreamUse& use, Stream& stream, const Opener& opener) {
   }
   stream.handle = opened.handle;
   stream.owns_handle = true;
+  return opened.type;
 }
 
 void adopt(Stream& stream, platform::Handle handle) {
@@ -102,8 +103,9 @@ void adopt(Stream& stream, platform::Handle handle) {
   stream.owns_handle = false;
 }
 
-void mark_open(Stream& stream) {
-  stream.disk_file = platform::handle_type(stream.handle) == platform::HandleType::disk;
+void mark_open(Stream& stream, platform::HandleType type) {
+  if (type == platform::HandleType::unknown) type = platform::handle_type(stream.handle);
+  stream.disk_file = type == platform::HandleType::disk;
   stream.truncate_pending = stream.disk_file;
   stream.image.reserve(kRecordImageLength);
   stream.image.start();
@@ -148,10 +150,10 @@ Stream& open_named(std::int32_t unit, std::string_view name, std::string_view st
   const std::string& path = stream.name;
   const platform::Direction direction =
       unit == kConsoleInputUnit ? platform::Direction::input : platform::Direction::output;
-  open_with_fallback(use, stream, [&path, disposition, direction](platform::Access access) {
-    return platform::open_file(path, access, disposition, direction);
-  });
-  mark_open(stream);
+  mark_open(stream, open_with_fallback(
+                        use, stream, [&path, disposition, direction](platform::Access access) {
+                          return platform::open_file(path, access, disposition, direction);
+                        }));
   return stream;
 }
 
@@ -216,7 +218,11 @@ void write_to_stream(Stream& stream, std::string_view bytes) {
   }
   if (stream.truncate_pending) {
     stream.truncate_pending = false;
-    if (const std::uint32_t cut = platform::truncate_at_position(stream.handle); cut != 0) {
+    // A file the stream opened was at its start, so the first delivery ends
+    // where the cut goes; a standard handle may have started anywhere.
+    const std::int64_t position = stream.owns_handle ? static_cast<std::int64_t>(bytes.size()) : -1;
+    if (const std::uint32_t cut = platform::truncate_at_position(stream.handle, position);
+        cut != 0) {
       stream.os_error = cut;
       report_failure(use, stream, error::write_failed);
     }

@@ -9,7 +9,7 @@ namespace platform {
 OpenResult real_open_file(const std::string& name, Access access, Disposition disposition,
                           Direction direction);
 WriteResult real_write_bytes(Handle handle, const char* bytes, std::size_t size);
-std::uint32_t real_truncate_at_position(Handle handle);
+std::uint32_t real_truncate_at_position(Handle handle, std::int64_t known_position);
 std::uint32_t real_move_position(Handle handle, std::int64_t offset);
 ReadResult real_read_bytes(Handle handle, char* buffer, std::size_t capacity);
 std::uint32_t real_close_handle(Handle handle);
@@ -33,9 +33,9 @@ WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size) {
   return real_write_bytes(handle, bytes, size);
 }
 
-std::uint32_t truncate_at_position(Handle handle) {
+std::uint32_t truncate_at_position(Handle handle, std::int64_t known_position) {
   const std::uint32_t injected = fault::count_call(fault::Kind::truncate, handle);
-  return injected != 0 ? injected : real_truncate_at_position(handle);
+  return injected != 0 ? injected : real_truncate_at_position(handle, known_position);
 }
 
 std::uint32_t move_position(Handle handle, std::int64_t offset) {

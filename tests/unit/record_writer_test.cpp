@@ -68,6 +68,20 @@ TEST(RecordWriter, FreeFormRecords) {
   EXPECT_EQ(free_form_records({1, 2, 3, 4, 5, 6, 7}).size(), 2u);
 }
 
+TEST(RecordWriter, TableRecordsMatchTheFreeFormWrite) {
+  EXPECT_EQ(Records{std::string(kBlankFreeFormRecord)}, free_form_records({}));
+  const std::int32_t values[] = {0,     1,      -1,        9,          10,         99,
+                                 12345, -98765, 999999999, 1000000000, 2147483647, -2147483647 - 1};
+  for (const std::int32_t first : values) {
+    for (const std::int32_t second : values) {
+      char record[kTwoFieldRecordLength];
+      render_two_field_record(first, second, record);
+      EXPECT_EQ(Records{std::string(record, sizeof record)}, free_form_records({first, second}))
+          << first << " " << second;
+    }
+  }
+}
+
 TEST(RecordWriter, RecordImageIsReusedWithoutLeftovers) {
   RecordImage image;
   Deliveries sink;

@@ -53,13 +53,10 @@ void claim_standard_descriptors() {
 }
 
 Handle standard_handle(StandardStream which) {
+  // What start_process found; the program itself never closes 0, 1 or 2.
   const int fd = standard_descriptor(which);
-  if (!usable_at_start[static_cast<std::size_t>(fd)] || !is_open(fd)) return kNoHandle;
+  if (!usable_at_start[static_cast<std::size_t>(fd)]) return kNoHandle;
   return static_cast<Handle>(fd);
-}
-
-bool is_standard_handle(Handle handle) {
-  return handle == STDIN_FILENO || handle == STDOUT_FILENO || handle == STDERR_FILENO;
 }
 
 OpenResult open_console(StandardStream /*which*/, Access access, Disposition /*disposition*/) {

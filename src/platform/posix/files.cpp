@@ -61,6 +61,13 @@ int access_flags(const std::string& name, Access access, Direction direction) {
   return access == Access::read_write ? O_WRONLY : O_RDONLY | O_NONBLOCK;
 }
 
+HandleType type_of(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return HandleType::disk;
+  if (S_ISCHR(info.st_mode)) return HandleType::character;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return HandleType::pipe;
+  return HandleType::unknown;
+}
+
 }  // namespace
 
 OpenResult open_file(const std::string& name, Access access, Disposition disposition,
@@ -91,7 +98,7 @@ OpenResult open_file(const std::string& name, Access access, Disposition disposi
       return {kNoHandle, held};
     }
   }
-  return {static_cast<Handle>(fd), 0};
+  return {static_cast<Handle>(fd), 0, type_of(info)};
 }
 
 std::string null_device_name() {
@@ -136,10 +143,7 @@ std::string absolute_path(const std::string& name) {
 HandleType handle_type(Handle handle) {
   struct stat info {};
   if (fstat(descriptor(handle), &info) != 0) return HandleType::unknown;
-  if (S_ISREG(info.st_mode)) return HandleType::disk;
-  if (S_ISCHR(info.st_mode)) return HandleType::character;
-  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return HandleType::pipe;
-  return HandleType::unknown;
+  return type_of(info);
 }
 
 // write(2) without the C library's wrapper: once the console-event thread
@@ -171,8 +175,9 @@ WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size) {
   return result;
 }
 
-std::uint32_t truncate_at_position(Handle handle) {
-  const off_t position = lseek(descriptor(handle), 0, SEEK_CUR);
+std::uint32_t truncate_at_position(Handle handle, std::int64_t known_position) {
+  const off_t position = known_position >= 0 ? static_cast<off_t>(known_position)
+                                             : lseek(descriptor(handle), 0, SEEK_CUR);
   if (position < 0) return last_error();
   while (ftruncate(descriptor(handle), position) != 0) {
     if (errno != EINTR) return last_error();
@@ -200,10 +205,6 @@ std::uint32_t take_back_bytes(Handle handle, std::size_t count) {
 std::uint32_t move_position(Handle handle, std::int64_t offset) {
   if (lseek(descriptor(handle), static_cast<off_t>(offset), SEEK_CUR) < 0) return last_error();
   return 0;
-}
-
-bool is_seekable(Handle handle) {
-  return handle_type(handle) == HandleType::disk && lseek(descriptor(handle), 0, SEEK_CUR) >= 0;
 }
 
 ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {

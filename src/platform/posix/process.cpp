@@ -31,9 +31,28 @@ std::optional<std::string> environment_variable(const char* name) {
 void set_floating_point_environment() {
   // x86-64 and the other POSIX targets compute doubles in double precision
   // (SSE); only the rounding mode and the trap mask need setting.
+#if defined(__x86_64__)
+  // Straight into the control registers: the C library keeps fesetround and
+  // its kin in the math library, which would cost the program a dynamic
+  // library to load for two register writes. Both units: rounding to nearest,
+  // every exception masked.
+  constexpr unsigned kX87RoundingBits = 0x0C00u;
+  constexpr unsigned kX87ExceptionMasks = 0x003Fu;
+  constexpr unsigned kSseRoundingBits = 0x6000u;
+  constexpr unsigned kSseExceptionMasks = 0x1F80u;
+  unsigned short x87 = 0;
+  asm volatile("fnstcw %0" : "=m"(x87));
+  x87 = static_cast<unsigned short>((x87 & ~kX87RoundingBits) | kX87ExceptionMasks);
+  asm volatile("fldcw %0" : : "m"(x87));
+  unsigned sse = 0;
+  asm volatile("stmxcsr %0" : "=m"(sse));
+  sse = (sse & ~kSseRoundingBits) | kSseExceptionMasks;
+  asm volatile("ldmxcsr %0" : : "m"(sse));
+#else
   fesetround(FE_TONEAREST);
 #if defined(__GLIBC__)
   fedisableexcept(FE_ALL_EXCEPT);
+#endif
 #endif
 }
 

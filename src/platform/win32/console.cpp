@@ -34,14 +34,6 @@ Handle standard_handle(StandardStream which) {
   return reinterpret_cast<Handle>(handle);
 }
 
-bool is_standard_handle(Handle handle) {
-  if (handle == kNoHandle) return false;
-  for (const DWORD id : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-    if (reinterpret_cast<Handle>(GetStdHandle(id)) == handle) return true;
-  }
-  return false;
-}
-
 OpenResult open_console(StandardStream which, Access access, Disposition disposition) {
   // The console's device names: opening them never creates a file.
   return open_file(which == StandardStream::input ? "CONIN$" : "CONOUT$", access, disposition,

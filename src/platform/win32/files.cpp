@@ -89,7 +89,8 @@ WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size) {
   return result;
 }
 
-std::uint32_t truncate_at_position(Handle handle) {
+std::uint32_t truncate_at_position(Handle handle, std::int64_t /*known_position*/) {
+  // SetEndOfFile cuts at the current position without asking for it.
   if (!SetEndOfFile(os_handle(handle))) return last_error();
   return 0;
 }
@@ -115,13 +116,6 @@ std::uint32_t move_position(Handle handle, std::int64_t offset) {
   distance.QuadPart = offset;
   if (!SetFilePointerEx(os_handle(handle), distance, nullptr, FILE_CURRENT)) return last_error();
   return 0;
-}
-
-bool is_seekable(Handle handle) {
-  if (handle_type(handle) != HandleType::disk) return false;
-  LARGE_INTEGER none{};
-  LARGE_INTEGER position{};
-  return SetFilePointerEx(os_handle(handle), none, &position, FILE_CURRENT) != 0;
 }
 
 ReadResult read_raw_bytes(Handle handle, char* buffer, std::size_t capacity) {
