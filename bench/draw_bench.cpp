@@ -16,7 +16,7 @@ constexpr std::uint32_t kClockValue = 0x12345678u;
 std::int64_t candidates_taken(run::UniformSource before, const run::UniformSource& after) {
   std::int64_t steps = 0;
   while (before.seed1 != after.seed1 || before.seed2 != after.seed2) {
-    before.next();
+    before.next_uniform();
     ++steps;
   }
   return steps;

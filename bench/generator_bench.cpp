@@ -9,7 +9,7 @@ namespace {
 void BM_GeneratorStep(benchmark::State& state) {
   run::UniformSource source = run::source_seeded_with(0x6543ABCDu);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(source.next());
+    benchmark::DoNotOptimize(source.next_uniform());
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -20,7 +20,7 @@ void BM_GeneratorStepAndCandidate(benchmark::State& state) {
   run::UniformSource source = run::source_seeded_with(0x6543ABCDu);
   const auto n = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(run::candidate_for(n, source.next()));
+    benchmark::DoNotOptimize(run::candidate_for(n, source.next_uniform()));
   }
   state.SetItemsProcessed(state.iterations());
 }

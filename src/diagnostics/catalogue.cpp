@@ -131,10 +131,6 @@ std::string formatted(Format format) {
 
 }  // namespace
 
-std::string fill_placeholders(std::string_view text, const Argument* arguments, std::size_t count) {
-  return formatted([&](TextSink& sink) { fill_placeholders(sink, text, arguments, count); });
-}
-
 std::string diagnostic_line(std::uint32_t status, const Argument* arguments, std::size_t count) {
   return formatted([&](TextSink& sink) { put_diagnostic_line(sink, status, arguments, count); });
 }

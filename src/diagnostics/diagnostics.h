@@ -70,13 +70,22 @@ void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> argu
 // issue_diagnostic for a severe status, for callers that must not go on.
 [[noreturn]] void fail(std::uint16_t error_number, std::initializer_list<Argument> arguments = {});
 
-// The stream-failure report: the OS error line first when the stream holds an
+// A failed stream operation, as the stream layer describes it.
+struct StreamFailure {
+  std::uint16_t error_number;
+  std::int32_t unit;
+  std::string_view name;                  // the stream's stored name
+  std::optional<std::uint32_t> os_error;  // the OS code the stream held
+  // A read at a terminal that may have failed because the terminal went away,
+  // a moment before its hang-up event.
+  bool may_precede_hang_up = false;
+};
+
+// The stream-failure report: the OS error line first when the stream held an
 // OS error code, then the severe diagnostic naming the unit and the stream's
-// stored name. A failed read of console input at a terminal first waits for
-// the hang-up event (termination.cpp).
-[[noreturn]] void report_stream_failure(std::uint16_t error_number, std::int32_t unit,
-                                        std::string_view name,
-                                        std::optional<std::uint32_t> os_error);
+// stored name. A failure that may precede a hang-up first waits for the event
+// (termination.cpp).
+[[noreturn]] void report_stream_failure(const StreamFailure& failure);
 
 // The ways out of the process; termination.cpp describes them all.
 

@@ -11,8 +11,6 @@ namespace diagnostics {
 
 namespace {
 
-constexpr std::int32_t kConsoleInputUnit = -4;
-
 // "forrtl: " and the OS's own text for the code, or the fallback line when
 // the OS has none; the prefix stays in both cases, so that every line the
 // program writes on the error stream carries it.
@@ -26,16 +24,6 @@ void write_os_error_line(std::uint32_t os_error) {
   }
   line += "\r\n";
   platform::write_standard_error(line);
-}
-
-// Whether the failure is console input's at a terminal (a character device),
-// which a closing terminal window makes fail.
-bool fails_at_terminal(std::uint16_t error_number, std::int32_t unit) {
-  if (unit != kConsoleInputUnit) return false;
-  if (error_number != error::end_of_file && error_number != error::read_failed) return false;
-  const platform::Handle input = platform::standard_handle(platform::StandardStream::input);
-  return input != platform::kNoHandle &&
-         platform::handle_type(input) == platform::HandleType::character;
 }
 
 }  // namespace
@@ -55,15 +43,14 @@ void fail(std::uint16_t error_number, std::initializer_list<Argument> arguments)
   end_run(severe_status(error_number));
 }
 
-void report_stream_failure(std::uint16_t error_number, std::int32_t unit, std::string_view name,
-                           std::optional<std::uint32_t> os_error) {
-  if (fails_at_terminal(error_number, unit)) wait_for_hang_up_event();
+void report_stream_failure(const StreamFailure& failure) {
+  if (failure.may_precede_hang_up) wait_for_hang_up_event();
   // A close failure while the process ends is reported without the OS line.
-  if (os_error && !termination_started()) {
+  if (failure.os_error && !termination_started()) {
     prepare_error_stream();
-    write_os_error_line(*os_error);
+    write_os_error_line(*failure.os_error);
   }
-  fail(error_number, {unit, name});
+  fail(failure.error_number, {failure.unit, failure.name});
 }
 
 }  // namespace diagnostics

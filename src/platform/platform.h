@@ -163,8 +163,9 @@ std::int32_t calendar_seconds();
 // Wall-clock milliseconds elapsed since start_process (monotonic clock).
 std::uint32_t elapsed_milliseconds();
 
+// The stamp uses the fields down to the second; finer ones are not read.
 struct LocalTime {
-  std::int16_t year, month, day, hour, minute, second, milliseconds;
+  std::int16_t year, month, day, hour, minute, second;
 };
 LocalTime local_time();
 

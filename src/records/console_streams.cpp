@@ -105,7 +105,7 @@ Stream& attach(std::int32_t unit) {
   const Device device = device_named(trimmed);
   if (device == Device::none) {
     use.end();
-    return open_file_stream(unit, *value, output ? "unknown" : "old", "formatted");
+    return open_file_stream(unit, *value, disposition);
   }
   // A device keeps the name it was given; it is no file to make absolute.
   prepare(stream, unit, trimmed);
@@ -188,16 +188,15 @@ std::uint32_t give_back_unconsumed_input(Stream& stream) {
 
 }  // namespace stream_table
 
-Stream& attach_console_stream(std::int32_t unit) {
+Stream& attach_console_stream(Console which) {
   try {
-    return attach(unit);
+    return attach(which == Console::output ? kConsoleOutputUnit : kConsoleInputUnit);
   } catch (const std::bad_alloc&) {
     diagnostics::fail(error::out_of_memory);
   }
 }
 
-LineSource& console_input_lines() {
-  Stream& stream = attach_console_stream(kConsoleInputUnit);
+LineSource& console_input_lines(Stream& stream) {
   if (!stream.input) {
     try {
       stream.input_bytes = std::make_unique<StreamBytes>(stream);

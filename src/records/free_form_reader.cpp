@@ -6,7 +6,6 @@
 #include "diagnostics/diagnostics.h"
 #include "platform/platform.h"
 #include "records/free_form_scanner.h"
-#include "records/streams.h"
 
 namespace records {
 
@@ -14,73 +13,69 @@ namespace {
 
 namespace error = diagnostics::error;
 
-std::unique_ptr<char[]> obtain_value_buffer() {
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kValueBufferSize]);
-  if (!buffer) diagnostics::fail(error::out_of_memory);
-  return buffer;
-}
-
-void conclude(ScanOutcome outcome) {
-  std::uint16_t number = 0;
+std::uint16_t error_number_of(ScanOutcome outcome) {
   switch (outcome) {
+    case ScanOutcome::end_of_input:
+      return error::end_of_file;
+    case ScanOutcome::syntax_error:
+      return error::syntax_error;
+    case ScanOutcome::conversion_error:
+      return error::conversion_error;
+    case ScanOutcome::record_too_long:
+      return error::record_too_long;
+    case ScanOutcome::read_aborted:
+    case ScanOutcome::read_failed:
     case ScanOutcome::assigned:
     case ScanOutcome::unchanged:
-      return;
-    case ScanOutcome::end_of_input:
-      number = error::end_of_file;
-      break;
-    case ScanOutcome::syntax_error:
-      number = error::syntax_error;
-      break;
-    case ScanOutcome::conversion_error:
-      number = error::conversion_error;
-      break;
-    case ScanOutcome::read_aborted:
-      // A console event aborts a pending read; let its handler end the
-      // process first.
-      platform::yield_processor();
-      number = error::read_failed;
-      break;
-    case ScanOutcome::read_failed:
-      number = error::read_failed;
-      break;
-    case ScanOutcome::record_too_long:
-      number = error::record_too_long;
       break;
   }
-  Stream& stream = attach_console_stream(kConsoleInputUnit);
-  std::optional<std::uint32_t> os_error;
-  if (number == error::read_failed) os_error = stream.os_error;
-  stream.os_error.reset();
-  diagnostics::report_stream_failure(number, stream.unit, stream.name, os_error);
+  return error::read_failed;
+}
+
+// A failed call: a console event aborts a pending read, so its handler gets
+// the first chance to end the process; only a failed read carries the OS's
+// code.
+[[noreturn]] void fail_read(Stream& input, ScanOutcome outcome) {
+  if (outcome == ScanOutcome::read_aborted) platform::yield_processor();
+  if (outcome != ScanOutcome::read_aborted && outcome != ScanOutcome::read_failed) {
+    input.os_error.reset();
+  }
+  fail_stream(input, error_number_of(outcome));
+}
+
+bool failed(ScanOutcome outcome) {
+  return outcome != ScanOutcome::assigned && outcome != ScanOutcome::unchanged;
+}
+
+// One call's scan: the value buffer for its duration, the stream in use while
+// the run waits for a line (so that a console event's handler leaves it
+// alone). Inlined, so that a failure is reported from read_free_form itself,
+// the frame the traceback shows.
+template <typename Scan>
+[[gnu::always_inline]] inline ScanOutcome scan_one_value(Stream& input, Scan scan) {
+  LineSource& lines = console_input_lines(input);
+  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kValueBufferSize]);
+  if (!buffer) diagnostics::fail(error::out_of_memory);
+  StreamUse use(input.in_use);
+  return scan(lines, std::span<char>(buffer.get(), kValueBufferSize));
 }
 
 }  // namespace
 
-void read_free_form(std::span<char> text_field) {
-  LineSource& lines = console_input_lines();
-  const std::unique_ptr<char[]> buffer = obtain_value_buffer();
-  ScanOutcome outcome;
-  {
-    // In use while the run waits for a line, so that a console event's
-    // handler leaves it alone.
-    StreamUse use(attach_console_stream(kConsoleInputUnit).in_use);
-    outcome = scan_text_value(lines, {buffer.get(), kValueBufferSize}, text_field);
-  }
-  conclude(outcome);
+void read_free_form(Stream& input, std::span<char> text_field) {
+  const ScanOutcome outcome =
+      scan_one_value(input, [text_field](LineSource& lines, std::span<char> buffer) {
+        return scan_text_value(lines, buffer, text_field);
+      });
+  if (failed(outcome)) fail_read(input, outcome);
 }
 
-void read_free_form(std::int32_t& integer_field) {
-  LineSource& lines = console_input_lines();
-  const std::unique_ptr<char[]> buffer = obtain_value_buffer();
-  ScanOutcome outcome;
-  {
-    // In use while the run waits for a line, so that a console event's
-    // handler leaves it alone.
-    StreamUse use(attach_console_stream(kConsoleInputUnit).in_use);
-    outcome = scan_integer_value(lines, {buffer.get(), kValueBufferSize}, integer_field);
-  }
-  conclude(outcome);
+void read_free_form(Stream& input, std::int32_t& integer_field) {
+  const ScanOutcome outcome =
+      scan_one_value(input, [&integer_field](LineSource& lines, std::span<char> buffer) {
+        return scan_integer_value(lines, buffer, integer_field);
+      });
+  if (failed(outcome)) fail_read(input, outcome);
 }
 
 }  // namespace records

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "diagnostics/diagnostics.h"
-
 namespace records {
 
 namespace {
@@ -17,16 +15,22 @@ class StreamSink final : public RecordSink {
   Stream& stream_;
 };
 
-class TextSink final : public RecordSink {
+// The record of a write into a text: the target itself.
+class TargetSink final : public RecordSink {
  public:
-  explicit TextSink(std::span<char> target) : target_(target) {}
+  explicit TargetSink(std::span<char> target) : target_(target) {}
   void emit(std::string_view bytes) override {
-    if (bytes.size() > target_.size()) diagnostics::fail(diagnostics::error::record_overflow);
+    if (bytes.size() > target_.size()) {
+      overflowed_ = true;
+      return;
+    }
     std::copy(bytes.begin(), bytes.end(), target_.begin());
   }
+  bool overflowed() const { return overflowed_; }
 
  private:
   std::span<char> target_;
+  bool overflowed_ = false;
 };
 
 }  // namespace
@@ -53,12 +57,13 @@ void write_free_form(Stream& stream, std::initializer_list<std::int32_t> values)
                     sink);
 }
 
-void write_into_text(std::span<char> target, Layout layout, Item item) {
+bool write_into_text(std::span<char> target, Layout layout, Item item) {
   std::fill(target.begin(), target.end(), ' ');
   RecordImage image;
-  TextSink sink(target);
+  TargetSink sink(target);
   // The text is the record: it gets no terminator.
   lay_out(image, layout, std::span<const Item>(&item, 1), sink, RecordEnd::held);
+  return !sink.overflowed();
 }
 
 }  // namespace records

@@ -17,7 +17,8 @@ void write_with_layout(Stream& stream, Layout layout, std::initializer_list<Item
 void write_free_form(Stream& stream, std::initializer_list<std::int32_t> values);
 
 // A fixed-layout write whose record is `target` itself (blank-filled first).
-// A field that would pass the end of the target ends the run.
-void write_into_text(std::span<char> target, Layout layout, Item item);
+// False when a field would pass the end of the target (the record overflow
+// that the caller reports); the target is then left blank.
+[[nodiscard]] bool write_into_text(std::span<char> target, Layout layout, Item item);
 
 }  // namespace records

@@ -62,13 +62,8 @@ Stream& slot_for(std::int32_t unit) {
 }
 
 void report_failure(StreamUse& use, Stream& stream, std::uint16_t error_number) {
-  const std::optional<std::uint32_t> os_error = stream.os_error;
-  stream.os_error.reset();
   use.end();
-  // The name is not copied (a failure may be the lack of memory). Only a
-  // reopen changes it, never the termination sequence that may close the
-  // stream meanwhile on another thread.
-  diagnostics::report_stream_failure(error_number, stream.unit, stream.name, os_error);
+  fail_stream(stream, error_number);
 }
 
 void prepare(Stream& stream, std::int32_t unit, std::string name) {
@@ -78,6 +73,7 @@ void prepare(Stream& stream, std::int32_t unit, std::string name) {
   stream.owns_handle = false;
   stream.read_only = false;
   stream.disk_file = false;
+  stream.terminal = false;
   stream.truncate_pending = false;
   stream.os_error.reset();
 }
@@ -106,6 +102,7 @@ void adopt(Stream& stream, platform::Handle handle) {
 void mark_open(Stream& stream, platform::HandleType type) {
   if (type == platform::HandleType::unknown) type = platform::handle_type(stream.handle);
   stream.disk_file = type == platform::HandleType::disk;
+  stream.terminal = type == platform::HandleType::character;
   stream.truncate_pending = stream.disk_file;
   stream.image.reserve(kRecordImageLength);
   stream.image.start();
@@ -125,14 +122,7 @@ namespace {
 
 using namespace stream_table;
 
-bool same_keyword(std::string_view given, std::string_view keyword) {
-  while (!given.empty() && given.back() == ' ') given.remove_suffix(1);
-  return std::equal(given.begin(), given.end(), keyword.begin(), keyword.end(), [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
-}
-
-Stream& open_named(std::int32_t unit, std::string_view name, std::string_view status) {
+Stream& open_named(std::int32_t unit, std::string_view name, platform::Disposition disposition) {
   Stream& stream = slot_for(unit);
   StreamUse use(stream.in_use);
   const std::string trimmed = trimmed_name(name);
@@ -144,9 +134,6 @@ Stream& open_named(std::int32_t unit, std::string_view name, std::string_view st
   // Handing the cut name to the OS would silently open a different file.
   if (os_name.size() != trimmed.size()) report_failure(use, stream, error::bad_file_name);
 
-  const platform::Disposition disposition = same_keyword(status, "old")
-                                                ? platform::Disposition::open_existing
-                                                : platform::Disposition::open_or_create;
   const std::string& path = stream.name;
   const platform::Direction direction =
       unit == kConsoleInputUnit ? platform::Direction::input : platform::Direction::output;
@@ -191,11 +178,23 @@ void close_in_use(StreamUse& use, Stream& stream, Closer closer) {
 
 }  // namespace
 
-Stream& open_file_stream(std::int32_t unit, std::string_view name, std::string_view status,
-                         std::string_view /*form*/) {
-  // Only formatted sequential streams exist in this program.
+void fail_stream(Stream& stream, std::uint16_t error_number) {
+  const std::optional<std::uint32_t> os_error = stream.os_error;
+  stream.os_error.reset();
+  // A terminal that goes away fails console input's pending read a moment
+  // before its hang-up event arrives.
+  const bool may_precede_hang_up =
+      stream.unit == kConsoleInputUnit && stream.terminal &&
+      (error_number == error::end_of_file || error_number == error::read_failed);
+  // The name is not copied (a failure may be the lack of memory).
+  diagnostics::report_stream_failure(
+      {error_number, stream.unit, stream.name, os_error, may_precede_hang_up});
+}
+
+Stream& open_file_stream(std::int32_t unit, std::string_view name,
+                         platform::Disposition disposition) {
   try {
-    return open_named(unit, name, status);
+    return open_named(unit, name, disposition);
   } catch (const std::bad_alloc&) {
     diagnostics::fail(error::out_of_memory);
   }
@@ -229,10 +228,8 @@ void write_to_stream(Stream& stream, std::string_view bytes) {
   }
 }
 
-void close_stream(std::int32_t unit) {
-  Stream& stream = slot_for(unit);
+void close_stream(Stream& stream) {
   StreamUse use(stream.in_use);
-  if (stream.unit != unit) return;
   close_in_use(use, stream, Closer::run);
 }
 

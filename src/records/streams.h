@@ -28,6 +28,7 @@ struct Stream {
   bool owns_handle = false;  // opened by us, so closed by us
   bool read_only = false;
   bool disk_file = false;
+  bool terminal = false;  // a character device: a terminal, or the null device
   bool truncate_pending = false;
   std::optional<std::uint32_t> os_error;  // code of the last failure
   RecordImage image;
@@ -38,20 +39,23 @@ struct Stream {
   InUseMark in_use;
 };
 
-// Opens a file stream. status: "unknown" (open or create) or "old" (must
-// exist); form: "formatted". Case and trailing blanks are ignored. The name is
-// cut to 256 characters, trimmed of leading blanks and trailing blanks and
-// NULs, and made absolute; a NUL left inside it is refused (error 43). Nothing
-// of an existing file is cut at open. A failure ends the run with its
-// diagnostic; the unit must not be open.
-Stream& open_file_stream(std::int32_t unit, std::string_view name, std::string_view status,
-                         std::string_view form);
+// Opens a formatted sequential file stream: open_or_create for status
+// "unknown", open_existing for "old". The name is cut to 256 characters,
+// trimmed of leading blanks and trailing blanks and NULs, and made absolute; a
+// NUL left inside it is refused (error 43). Nothing of an existing file is cut
+// at open. A failure ends the run with its diagnostic; the unit must not be
+// open.
+Stream& open_file_stream(std::int32_t unit, std::string_view name,
+                         platform::Disposition disposition);
 
-// The console stream for unit -1 or -4, attached on first use: to the file or
-// device named by FOR_PRINT / FOR_READ, else to the standard handle, else (a
-// standard handle that is not usable) to the console itself under the name
+enum class Console { output, input };
+
+// Console output (unit -1) or console input (unit -4), attached at the first
+// call (the stream's first use) and found attached at later ones: to the file
+// or device named by FOR_PRINT / FOR_READ, else to the standard handle, else
+// (a standard handle that is not usable) to the console itself under the name
 // "CONOUT$" / "CONIN$". A failure ends the run with its diagnostic.
-Stream& attach_console_stream(std::int32_t unit);
+Stream& attach_console_stream(Console which);
 
 // Delivers the bytes to the OS in one write before returning; the first
 // delivery to a disk file cuts it right after the bytes. A failure ends the run
@@ -62,7 +66,11 @@ void write_to_stream(Stream& stream, std::string_view bytes);
 // Closes the stream if it is open (console input first gives unread input
 // back to a seekable standard input); a failure ends the run with error 28,
 // after the OS error line.
-void close_stream(std::int32_t unit);
+void close_stream(Stream& stream);
+
+// The one way a stream failure ends the run: the stream-failure report with
+// the stream's unit, name and stored OS code (then forgotten).
+[[noreturn]] void fail_stream(Stream& stream, std::uint16_t error_number);
 
 // The termination sequence's stream closing: closes every open stream,
 // skipping any the run marked as in use. Releases no memory and takes no lock,
@@ -70,7 +78,7 @@ void close_stream(std::int32_t unit);
 // reported without the OS error line, and ends the process.
 void close_all_streams();
 
-// The lines of console input (attaching it on first use).
-LineSource& console_input_lines();
+// The lines of console input, read from the attached stream `input`.
+LineSource& console_input_lines(Stream& input);
 
 }  // namespace records

@@ -52,7 +52,7 @@ bool assign_problems(std::span<std::int32_t> table, std::int32_t n, UniformSourc
   if (!taken.allocate(n)) return false;
   taken.take(0);
   for (std::int32_t filled = 0; filled < n;) {
-    const std::int32_t k = candidate_for(n, source.next());
+    const std::int32_t k = candidate_for(n, source.next_uniform());
     if (!taken.take(k)) continue;
     table[static_cast<std::size_t>(filled)] = k;
     ++filled;

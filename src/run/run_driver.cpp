@@ -62,19 +62,23 @@ void run_assignment() {
   std::array<char, 6> group_code{};  // six NULs until the answer assigns it
   std::int32_t count = 0;
 
-  records::Stream& console = records::attach_console_stream(records::kConsoleOutputUnit);
+  // The three streams of the run. The console streams are attached here, at
+  // their first use, and stay open until the process ends.
+  records::Stream& console = records::attach_console_stream(records::Console::output);
   records::write_with_layout(console, records::kPromptLayout, {Item::of_text(kGroupPrompt)});
-  records::read_free_form(group_code);
+  records::Stream& answers = records::attach_console_stream(records::Console::input);
+  records::read_free_form(answers, group_code);
   records::write_with_layout(console, records::kPromptLayout, {Item::of_text(kCountPrompt)});
-  records::read_free_form(count);
+  records::read_free_form(answers, count);
 
   const std::size_t entries = count > 0 ? static_cast<std::size_t>(count) : 0;
   std::unique_ptr<std::int32_t[]> table = create_table(count);
-  seed_from_clock();
-  records::Stream& file = records::open_file_stream(
-      records::kResultFileUnit, view(result_file_name(group_code)), "unknown", "formatted");
+  UniformSource source = seed_from_clock();
+  records::Stream& file =
+      records::open_file_stream(records::kResultFileUnit, view(result_file_name(group_code)),
+                                platform::Disposition::open_or_create);
 
-  if (!assign_problems({table.get(), entries}, count, process_source())) {
+  if (!assign_problems({table.get(), entries}, count, source)) {
     diagnostics::fail(diagnostics::error::out_of_memory);
   }
 
@@ -90,12 +94,13 @@ void run_assignment() {
   table.reset();
 
   const DateText date = make_date_text();
-  const TimeText time = make_time_text();
+  const std::optional<TimeText> time = make_time_text();
+  if (!time) diagnostics::fail(diagnostics::error::record_overflow);
   records::write_with_layout(file, records::kFileStampLayout,
-                             {Item::of_text(view(date)), Item::of_text(view(time))});
+                             {Item::of_text(view(date)), Item::of_text(view(*time))});
   records::write_with_layout(console, records::kConsoleStampLayout,
-                             {Item::of_text(view(date)), Item::of_text(view(time))});
-  records::close_stream(records::kResultFileUnit);
+                             {Item::of_text(view(date)), Item::of_text(view(*time))});
+  records::close_stream(file);
 }
 
 }  // namespace run

@@ -17,14 +17,14 @@ std::string two_digit_decimal(std::int16_t value) {
 // Hour, minute and second: below 10 a "0" and the one-digit layout, otherwise
 // the two-digit layout. Both go through the record writer so that a value that
 // does not fit shows as asterisks.
-void put_clock_field(char* target, std::int16_t value) {
+bool put_clock_field(char* target, std::int16_t value) {
   if (value < 10) {
     target[0] = '0';
-    records::write_into_text({target + 1, 1}, records::kOneDigitLayout,
-                             records::Item::integer(value));
-  } else {
-    records::write_into_text({target, 2}, records::kTwoDigitLayout, records::Item::integer(value));
+    return records::write_into_text({target + 1, 1}, records::kOneDigitLayout,
+                                    records::Item::integer(value));
   }
+  return records::write_into_text({target, 2}, records::kTwoDigitLayout,
+                                  records::Item::integer(value));
 }
 
 }  // namespace
@@ -39,13 +39,14 @@ DateText date_text_from(const platform::LocalTime& clock) {
   return text;
 }
 
-TimeText time_text_from(const platform::LocalTime& clock) {
+std::optional<TimeText> time_text_from(const platform::LocalTime& clock) {
   TimeText text;
-  put_clock_field(&text[0], clock.hour);
   text[2] = ':';
-  put_clock_field(&text[3], clock.minute);
   text[5] = ':';
-  put_clock_field(&text[6], clock.second);
+  if (!put_clock_field(&text[0], clock.hour) || !put_clock_field(&text[3], clock.minute) ||
+      !put_clock_field(&text[6], clock.second)) {
+    return std::nullopt;
+  }
   return text;
 }
 
@@ -53,7 +54,7 @@ DateText make_date_text() {
   return date_text_from(platform::local_time());
 }
 
-TimeText make_time_text() {
+std::optional<TimeText> make_time_text() {
   return time_text_from(platform::local_time());
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "platform/platform.h"
 
@@ -10,12 +11,14 @@ namespace run {
 using DateText = std::array<char, 10>;  // yyyy-mm-dd
 using TimeText = std::array<char, 8>;   // hh:mm:ss
 
-// Pure forms, for any clock reading.
+// Pure forms, for any clock reading. The time text goes through the record
+// writer's one- and two-digit layouts; nothing when one of them reports a
+// record overflow (their targets fit the fields, so it does not happen).
 DateText date_text_from(const platform::LocalTime& clock);
-TimeText time_text_from(const platform::LocalTime& clock);
+std::optional<TimeText> time_text_from(const platform::LocalTime& clock);
 
 // Each reads the local clock once.
 DateText make_date_text();
-TimeText make_time_text();
+std::optional<TimeText> make_time_text();
 
 }  // namespace run

@@ -31,19 +31,10 @@ UniformSource source_seeded_with(std::uint32_t clock_value) {
   return source;
 }
 
-UniformSource& process_source() {
-  static UniformSource source;
-  return source;
-}
-
-void seed_from_clock() {
+UniformSource seed_from_clock() {
   const auto t = static_cast<std::uint32_t>(platform::calendar_seconds());
   const std::uint32_t c = platform::elapsed_milliseconds();
-  process_source() = source_seeded_with(t + c);
-}
-
-double next_uniform() {
-  return process_source().next();
+  return source_seeded_with(t + c);
 }
 
 }  // namespace run

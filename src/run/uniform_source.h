@@ -6,7 +6,7 @@
 
 namespace run {
 
-// The largest z that UniformSource::next scales by 2^-31 (seed1 - seed2 + this,
+// The largest z that UniformSource::next_uniform scales by 2^-31 (seed1 - seed2 + this,
 // when the seeds are equal).
 inline constexpr std::int32_t kLargestSourceValue = 2147483562;
 
@@ -16,7 +16,7 @@ struct UniformSource {
 
   // Advances both seeds one step and returns z * 2^-31 with z in 1..2147483562:
   // never 0, never 1.
-  double next() {
+  double next_uniform() {
     std::int32_t q = seed1 / 53668;
     seed1 = 40014 * (seed1 - 53668 * q) - 12211 * q;
     if (seed1 < 0) seed1 += 2147483563;
@@ -33,13 +33,8 @@ struct UniformSource {
 // calendar seconds and the elapsed milliseconds).
 UniformSource source_seeded_with(std::uint32_t clock_value);
 
-// The process-wide source that the run seeds and the draw consumes.
-UniformSource& process_source();
-
-// Seeds the process-wide source from the calendar time and the elapsed clock.
-void seed_from_clock();
-
-// One step of the process-wide source.
-double next_uniform();
+// A source seeded from the calendar time and the elapsed clock. The run
+// keeps it as a value of its own and hands it to the draw.
+UniformSource seed_from_clock();
 
 }  // namespace run

@@ -24,7 +24,7 @@ CountedDraw draw_from_initial_seeds(std::int32_t n) {
   EXPECT_TRUE(assign_problems(result.table, n, source));
   UniformSource replay;
   while (replay.seed1 != source.seed1 || replay.seed2 != source.seed2) {
-    replay.next();
+    replay.next_uniform();
     ++result.steps;
   }
   return result;
@@ -43,7 +43,7 @@ TEST(Draw, WorkedExamplesFromTheInitialSeeds) {
 TEST(Draw, CandidatesFromTheInitialSeedsForThree) {
   UniformSource source;
   std::vector<std::int32_t> candidates;
-  for (int i = 0; i < 5; ++i) candidates.push_back(candidate_for(3, source.next()));
+  for (int i = 0; i < 5; ++i) candidates.push_back(candidate_for(3, source.next_uniform()));
   EXPECT_EQ(candidates, (std::vector<std::int32_t>{0, 0, 1, 2, 3}));
 }
 
@@ -128,7 +128,7 @@ TEST(Draw, SourceGivesItsLargestValueWhenTheSeedsMeet) {
   UniformSource source;
   source.seed1 = inverse_modulo(40014, 2147483563);  // steps to 1
   source.seed2 = inverse_modulo(40692, 2147483399);  // steps to 1
-  EXPECT_EQ(source.next(), kLargestSourceValue / 2147483648.0);
+  EXPECT_EQ(source.next_uniform(), kLargestSourceValue / 2147483648.0);
   EXPECT_EQ(source.seed1, 1);
   EXPECT_EQ(source.seed2, 1);
 }

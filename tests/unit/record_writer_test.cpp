@@ -131,12 +131,15 @@ TEST(RenderInteger, RenderedDigitsReadBackAsTheValue) {
 TEST(WriteIntoText, TimeFieldLayouts) {
   char one[1];
   char two[2];
-  write_into_text(one, kOneDigitLayout, Item::integer(0));
+  EXPECT_TRUE(write_into_text(one, kOneDigitLayout, Item::integer(0)));
   EXPECT_EQ(std::string(one, 1), "0");
-  write_into_text(two, kTwoDigitLayout, Item::integer(10));
+  EXPECT_TRUE(write_into_text(two, kTwoDigitLayout, Item::integer(10)));
   EXPECT_EQ(std::string(two, 2), "10");
-  write_into_text(one, kOneDigitLayout, Item::integer(10));
+  EXPECT_TRUE(write_into_text(one, kOneDigitLayout, Item::integer(10)));
   EXPECT_EQ(std::string(one, 1), "*");
+  // The two-digit layout does not fit a one-character text: an overflow,
+  // reported, not acted on.
+  EXPECT_FALSE(write_into_text(one, kTwoDigitLayout, Item::integer(10)));
 }
 
 }  // namespace

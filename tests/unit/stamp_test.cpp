@@ -12,13 +12,9 @@ std::string text(const auto& chars) {
 }
 
 platform::LocalTime at(int year, int month, int day, int hour, int minute, int second) {
-  return platform::LocalTime{static_cast<std::int16_t>(year),
-                             static_cast<std::int16_t>(month),
-                             static_cast<std::int16_t>(day),
-                             static_cast<std::int16_t>(hour),
-                             static_cast<std::int16_t>(minute),
-                             static_cast<std::int16_t>(second),
-                             0};
+  return platform::LocalTime{static_cast<std::int16_t>(year),   static_cast<std::int16_t>(month),
+                             static_cast<std::int16_t>(day),    static_cast<std::int16_t>(hour),
+                             static_cast<std::int16_t>(minute), static_cast<std::int16_t>(second)};
 }
 
 TEST(Stamp, DateAndTimeTexts) {
@@ -36,12 +32,12 @@ TEST(Stamp, DateAndTimeTexts) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text(date_text_from(c.clock)), c.date);
-    EXPECT_EQ(text(time_text_from(c.clock)), c.time);
+    EXPECT_EQ(text(time_text_from(c.clock).value()), c.time);
   }
 }
 
 TEST(Stamp, ClockValuesThatDoNotFitShowAsterisks) {
-  EXPECT_EQ(text(time_text_from(at(2024, 1, 1, 100, -1, 5))), "**:0*:05");
+  EXPECT_EQ(text(time_text_from(at(2024, 1, 1, 100, -1, 5)).value()), "**:0*:05");
 }
 
 }  // namespace

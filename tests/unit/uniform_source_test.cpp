@@ -45,7 +45,7 @@ TEST(UniformSource, FirstValuesFromTheInitialSeeds) {
   UniformSource source;
   const std::int64_t expected_z[] = {842, 54718832, 757022662, 1432187887, 2068145925};
   for (const std::int64_t z : expected_z) {
-    EXPECT_EQ(source.next(), static_cast<double>(z) / 2147483648.0);
+    EXPECT_EQ(source.next_uniform(), static_cast<double>(z) / 2147483648.0);
   }
   EXPECT_EQ(source.seed1, 1415233705);
   EXPECT_EQ(source.seed2, 1494571342);
@@ -55,7 +55,7 @@ TEST(UniformSource, ValuesStayStrictlyInsideTheUnitInterval) {
   for (const std::uint32_t v : {0u, 1u, 0x7FFFFFFFu, 0xDEADBEEFu, 12345u}) {
     UniformSource source = source_seeded_with(v);
     for (int i = 0; i < 200000; ++i) {
-      const double u = source.next();
+      const double u = source.next_uniform();
       ASSERT_GE(u, 1.0 / 2147483648.0);
       ASSERT_LE(u, 2147483562.0 / 2147483648.0);
       ASSERT_GE(source.seed1, 1);

@@ -39,8 +39,7 @@ LocalTime local_time() {
                    static_cast<std::int16_t>(fields.tm_mday),
                    static_cast<std::int16_t>(fields.tm_hour),
                    static_cast<std::int16_t>(fields.tm_min),
-                   static_cast<std::int16_t>(fields.tm_sec),
-                   static_cast<std::int16_t>(now.tv_nsec / 1000000)};
+                   static_cast<std::int16_t>(fields.tm_sec)};
 }
 
 }  // namespace platform

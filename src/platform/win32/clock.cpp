@@ -34,11 +34,9 @@ std::uint32_t elapsed_milliseconds() {
 LocalTime local_time() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  return LocalTime{
-      static_cast<std::int16_t>(now.wYear),        static_cast<std::int16_t>(now.wMonth),
-      static_cast<std::int16_t>(now.wDay),         static_cast<std::int16_t>(now.wHour),
-      static_cast<std::int16_t>(now.wMinute),      static_cast<std::int16_t>(now.wSecond),
-      static_cast<std::int16_t>(now.wMilliseconds)};
+  return LocalTime{static_cast<std::int16_t>(now.wYear),   static_cast<std::int16_t>(now.wMonth),
+                   static_cast<std::int16_t>(now.wDay),    static_cast<std::int16_t>(now.wHour),
+                   static_cast<std::int16_t>(now.wMinute), static_cast<std::int16_t>(now.wSecond)};
 }
 
 }  // namespace platform
