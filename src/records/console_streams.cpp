@@ -196,16 +196,16 @@ Stream& attach_console_stream(Console which) {
   }
 }
 
-LineSource& console_input_lines(Stream& stream) {
-  if (!stream.input) {
+LineSource& console_input_lines(Stream& input) {
+  if (!input.input) {
     try {
-      stream.input_bytes = std::make_unique<StreamBytes>(stream);
-      stream.input = std::make_unique<InputLines>(*stream.input_bytes);
+      input.input_bytes = std::make_unique<StreamBytes>(input);
+      input.input = std::make_unique<InputLines>(*input.input_bytes);
     } catch (const std::bad_alloc&) {
       diagnostics::fail(error::out_of_memory);
     }
   }
-  return *stream.input;
+  return *input.input;
 }
 
 }  // namespace records

@@ -120,10 +120,11 @@ TEST(ReaderErrors, LineBeyondMemoryIsTooLong) {
   EXPECT_TRUE(starts_with(run.err, severe_line(22, "input record too long"))) << run.err;
 }
 
-TEST(ReaderErrors, ValueBufferFailure) {
-  GTEST_SKIP() << "error 41 needs the 2050-byte value buffer to fail while the program still "
-                  "runs; no address-space limit separates the two reliably";
-}
+// Error 41 for the reader's value buffer: no address-space limit separates
+// that one allocation from the rest of the run, so the fault injection covers
+// it: Memory/EveryAllocation.EndsWithAMemoryDiagnosticNeverASignal/single
+// (tests/fault/fault_points_test.cpp) fails every allocation of a run in turn,
+// the value buffer's included.
 
 TEST(ReaderAnswers, AcceptedAnswersMakeTheFile) {
   struct Row {
