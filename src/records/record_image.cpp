@@ -130,10 +130,25 @@ std::string render_integer(std::int64_t value, int width, int min_digits) {
   return field;
 }
 
+namespace {
+
+// A free-form integer field: any 32-bit value fits its 12 columns, so it needs
+// neither the fitting check nor the minimum digits of render_integer.
+inline void render_free_form_field(std::int32_t value, char* out) {
+  static_assert(kFreeFormIntegerWidth == 12);
+  const std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  blank_field(out, kFreeFormIntegerWidth);
+  char* cursor = put_digits_before(magnitude, out + kFreeFormIntegerWidth);
+  if (value < 0) cursor[-1] = '-';
+}
+
+}  // namespace
+
 void render_two_field_record(std::int32_t first, std::int32_t second,
                              char (&record)[kTwoFieldRecordLength]) {
-  render_integer(first, kFreeFormIntegerWidth, 1, record);
-  render_integer(second, kFreeFormIntegerWidth, 1, record + kFreeFormIntegerWidth);
+  render_free_form_field(first, record);
+  render_free_form_field(second, record + kFreeFormIntegerWidth);
   record[kTwoFieldRecordLength - 2] = '\r';
   record[kTwoFieldRecordLength - 1] = '\n';
 }

@@ -1,7 +1,6 @@
 // Files and descriptors on POSIX. A Handle is a file descriptor.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,21 +145,11 @@ HandleType handle_type(Handle handle) {
   return type_of(info);
 }
 
-// write(2) without the C library's wrapper: once the console-event thread
-// exists, the wrapper brackets every call with thread-cancellation
-// bookkeeping that costs more than the rest of a record's way to the OS, and
-// no thread of this program is ever cancelled.
-namespace {
-ssize_t write_once(int fd, const char* bytes, std::size_t size) {
-  return static_cast<ssize_t>(syscall(SYS_write, fd, bytes, size));
-}
-}  // namespace
-
 WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size) {
   WriteResult result;
   while (result.written < size) {
     const std::size_t run = std::min(size - result.written, kLargestWrite);
-    const ssize_t taken = write_once(descriptor(handle), bytes + result.written, run);
+    const ssize_t taken = ::write(descriptor(handle), bytes + result.written, run);
     if (taken < 0) {
       if (errno == EINTR) continue;
       result.error = last_error();
