@@ -21,25 +21,33 @@ namespace e2e {
 namespace {
 
 constexpr int kStudents = 250000;
-constexpr int kKills = 30;
+constexpr int kRandomKills = 26;
 constexpr std::uint32_t kSeed = 20240305;
 
-// Starts the program in `dir` with the answers file as standard input and its
-// output and errors discarded; returns at once.
-pid_t start_program(const TempDir& dir, const std::filesystem::path& answers) {
-  const std::string program = program_path();
-  const pid_t child = fork();
-  if (child == 0) {
-    const int input = open(answers.c_str(), O_RDONLY);
-    const int discard = open("/dev/null", O_WRONLY);
-    if (chdir(dir.path().c_str()) != 0 || input < 0 || discard < 0) _exit(127);
-    dup2(input, 0);
-    dup2(discard, 1);
-    dup2(discard, 2);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+// Where the runs are killed: by the bytes already in the file, so that the
+// moments do not depend on the machine's speed. The named points first (the
+// run is certain to be killed there, long before its end), then points spread
+// over the whole file by a seeded generator.
+struct KillPoint {
+  std::string name;
+  long long bytes;
+  bool certain;  // the run cannot have ended by itself at that point
+};
+
+std::vector<KillPoint> kill_points(long long full_size) {
+  std::vector<KillPoint> points = {
+      {"between the open and the first record (the draw)", 0, true},
+      {"after the header", 15, true},
+      {"after the three fixed records", 62, true},
+      {"a mebibyte into the rows", 1 << 20, true},
+  };
+  std::mt19937 random(kSeed);
+  std::uniform_int_distribution<long long> anywhere(0, full_size);
+  for (int i = 0; i < kRandomKills; ++i) {
+    points.push_back({"seed " + std::to_string(kSeed) + ", point " + std::to_string(i),
+                      anywhere(random), false});
   }
-  return child;
+  return points;
 }
 
 // The size of the file, or -1 while it does not exist.
@@ -71,32 +79,34 @@ TEST(CrashConsistency, KilledRunLeavesWholeRecords) {
   const std::filesystem::path answers = answers_dir / "answers";
   write_file(answers, "CK\n" + std::to_string(kStudents) + "\n");
 
-  // Kill points spread over the whole file, by the bytes already written, so
-  // that the moments do not depend on the machine's speed. Point 0 lands
-  // between the open and the first record (the draw).
-  std::mt19937 random(kSeed);
-  std::uniform_int_distribution<long long> target_of(0, static_cast<long long>(full_size));
+  const std::vector<KillPoint> points = kill_points(static_cast<long long>(full_size));
   int killed_inside = 0;
-  for (int kill_number = 0; kill_number < kKills; ++kill_number) {
-    const long long target = kill_number == 0 ? 0 : target_of(random);
-    SCOPED_TRACE("seed " + std::to_string(kSeed) + ", kill " + std::to_string(kill_number) +
-                 " at " + std::to_string(target) + " bytes");
+  for (const KillPoint& point : points) {
+    SCOPED_TRACE(point.name + ": at " + std::to_string(point.bytes) + " bytes");
     TempDir dir;
     const std::filesystem::path file = dir / result_file_name("CK");
-    const pid_t child = start_program(dir, answers);
+    const pid_t child = start_program({.directory = dir.path(), .input_file = answers});
     ASSERT_GT(child, 0);
-    const bool killed = kill_when_file_reaches(child, file, target);
+    const bool killed = kill_when_file_reaches(child, file, point.bytes);
+    if (point.certain) {
+      EXPECT_TRUE(killed) << "the run ended before it could be killed";
+    }
     const std::string content = read_file(file);
+    if (killed) {
+      EXPECT_GE(static_cast<long long>(content.size()), point.bytes);
+    }
     const RecordsRead read = read_result_records(content, group, kStudents);
     EXPECT_TRUE(read.valid) << read.problem << " (file of " << content.size() << " bytes)";
     EXPECT_EQ(content.size(), result_records_size(read.whole, kStudents));
     if (!killed) {
       EXPECT_EQ(read.whole, 2u * kStudents + 5) << "the run ended by itself";
+    } else if (point.certain) {
+      EXPECT_LT(read.whole, 2u * kStudents + 5);
     }
     killed_inside += killed && read.whole > 0 && read.whole < 2u * kStudents + 5;
   }
   RecordProperty("kills_inside_the_file", killed_inside);
-  std::cout << "killed " << kKills << " runs (seed " << kSeed << "), " << killed_inside
+  std::cout << "killed " << points.size() << " runs (seed " << kSeed << "), " << killed_inside
             << " of them after the first record and before the last\n";
 }
 

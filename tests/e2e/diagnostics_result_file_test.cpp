@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <regex>
-#include <set>
 #include <string>
 
 #include "program.h"
+#include "result_records.h"
 #include "terminal_session.h"
 
 namespace e2e {
@@ -39,23 +39,14 @@ TEST(SevereAfterOpen, FileKeepsEveryRecordWrittenBefore) {
   EXPECT_NE(run.out.find("Image              PC", at), std::string::npos);
 
   ASSERT_TRUE(std::filesystem::exists(file));
+  // Whole records only: the three fixed ones, 32 rows of distinct problem
+  // numbers from 1..100 each after its one-blank record, and the 33rd row's
+  // one-blank record (993 bytes); the 33rd row itself did not fit.
   const std::string content = read_file(file);
-  const std::string head = " GRUPA X1    \r\n\r\n Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n";
-  ASSERT_GE(content.size(), head.size() + 32 * 29);
-  EXPECT_EQ(content.substr(0, head.size()), head);
-  std::set<int> problems;
-  for (int i = 1; i <= 32; ++i) {
-    const std::string record = content.substr(head.size() + (i - 1) * 29, 29);
-    ASSERT_EQ(record.substr(0, 3), " \r\n");
-    ASSERT_TRUE(std::regex_match(record.substr(3), std::regex(" {10}[ 0-9]{2} {9}[ 0-9]{3}\r\n")))
-        << record;
-    EXPECT_EQ(std::stoi(record.substr(3, 12)), i);
-    const int problem = std::stoi(record.substr(15, 12));
-    EXPECT_GE(problem, 1);
-    EXPECT_LE(problem, 100);
-    problems.insert(problem);
-  }
-  EXPECT_EQ(problems.size(), 32u);
+  const RecordsRead read = read_result_records(content, "X1    ", 100);
+  EXPECT_TRUE(read.valid) << read.problem;
+  EXPECT_EQ(read.whole, 3u + 2u * 32u + 1u);
+  EXPECT_EQ(read.table.size(), 32u);
 }
 
 }  // namespace

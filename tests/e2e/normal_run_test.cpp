@@ -8,31 +8,17 @@
 #include <vector>
 
 #include "program.h"
+#include "result_records.h"
 
 namespace e2e {
 namespace {
 
-// Parses the rows of a result file and checks its fixed records.
+// Every record of a whole result file checked; the problem numbers of its rows.
 std::vector<int> table_of(const std::string& file, const std::string& padded_group, int n) {
-  const std::string head =
-      " GRUPA " + padded_group + "\r\n\r\n" + " Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n";
-  EXPECT_EQ(file.substr(0, head.size()), head);
-  std::vector<int> table;
-  std::size_t at = head.size();
-  for (int i = 1; i <= n; ++i) {
-    EXPECT_EQ(file.substr(at, 3), " \r\n");
-    const std::string row = file.substr(at + 3, 26);
-    EXPECT_EQ(row.substr(24), "\r\n");
-    EXPECT_EQ(std::stoi(row.substr(0, 12)), i);
-    EXPECT_EQ(row.substr(0, 12),
-              std::string(12 - std::to_string(i).size(), ' ') + std::to_string(i));
-    table.push_back(std::stoi(row.substr(12, 12)));
-    at += 29;
-  }
-  EXPECT_EQ(file.substr(at, 2), "\r\n");
-  EXPECT_TRUE(std::regex_match(file.substr(at + 2),
-                               std::regex(" \\d{4}-\\d\\d-\\d\\d   \\d\\d:\\d\\d:\\d\\d\r\n")));
-  return table;
+  const RecordsRead read = read_result_records(file, padded_group, n);
+  EXPECT_TRUE(read.valid) << read.problem;
+  EXPECT_EQ(read.whole, 2u * static_cast<std::size_t>(n) + 5u);
+  return read.table;
 }
 
 bool is_permutation_of_1_to_n(std::vector<int> table) {

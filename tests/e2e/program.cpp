@@ -56,6 +56,10 @@ std::vector<std::string> child_environment(const RunOptions& options) {
 // In the child, after its standard descriptors are set up: the options that
 // change what the program finds at start-up. Ends the child on a failure.
 void apply_child_options(const RunOptions& options) {
+  if (options.address_space_limit != 0) {
+    const rlimit limit{options.address_space_limit, options.address_space_limit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+  }
   if (options.input_descriptor >= 0 && dup2(options.input_descriptor, 0) < 0) _exit(127);
   if (options.output_file) {
     int flags = O_WRONLY | O_CREAT;
@@ -87,8 +91,14 @@ void apply_child_options(const RunOptions& options) {
   }
   if (options.without_terminal && setsid() < 0) _exit(127);
   if (options.remove_directory && rmdir(options.directory.c_str()) != 0) _exit(127);
-  // The program must not rely on inherited dispositions.
-  signal(SIGXFSZ, SIG_DFL);
+}
+
+// In the child: `from` becomes standard descriptor `to`; -1 is the null
+// device.
+void take_standard(int from, int to) {
+  const int fd = from >= 0 ? from : open("/dev/null", to == 0 ? O_RDONLY : O_WRONLY);
+  if (fd < 0 || dup2(fd, to) < 0) _exit(127);
+  if (from < 0 && fd > 2) close(fd);
 }
 
 std::vector<std::string> program_arguments(const RunOptions& options) {
@@ -106,7 +116,6 @@ std::vector<std::string> program_arguments(const RunOptions& options) {
   argv.push_back(nullptr);
   for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  signal(SIGPIPE, SIG_DFL);
   execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }
@@ -121,37 +130,53 @@ RunResult result_of(int status) {
 
 }  // namespace
 
+int spawn_program(const RunOptions& options, const ChildStreams& streams) {
+  const std::vector<std::string> arguments = program_arguments(options);
+  const std::vector<std::string> environment = child_environment(options);
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child > 0) return child;
+
+  if (streams.controlling_terminal >= 0 &&
+      (setsid() < 0 || ioctl(streams.controlling_terminal, TIOCSCTTY, 0) != 0)) {
+    _exit(127);
+  }
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
+  int input = streams.input;
+  if (options.input_file && (input = open(options.input_file->c_str(), O_RDONLY)) < 0) _exit(127);
+  take_standard(input, 0);
+  take_standard(streams.output, 1);
+  take_standard(streams.error, 2);
+  for (const int fd : streams.close) {
+    if (fd > 2) close(fd);
+  }
+  if (input > 2) close(input);
+  // No core files from the runs that end by a signal on purpose; and the
+  // program must not rely on inherited dispositions or a mask the test has.
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  for (const int s : {SIGINT, SIGQUIT, SIGHUP, SIGSEGV, SIGPIPE, SIGXFSZ}) signal(s, SIG_DFL);
+  for (const int s : options.ignored_signals) signal(s, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  RunOptions rest = options;
+  // A session with a controlling terminal is already a session of its own.
+  if (streams.controlling_terminal >= 0) rest.without_terminal = false;
+  apply_child_options(rest);
+  execute(arguments, environment);
+}
+
 RunResult run_program(const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  const std::vector<std::string> arguments = program_arguments(options);
-  const std::vector<std::string> environment = child_environment(options);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
-    if (options.address_space_limit != 0) {
-      const rlimit limit{options.address_space_limit, options.address_space_limit};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
-    }
-    if (options.input_file) {
-      const int fd = open(options.input_file->c_str(), O_RDONLY);
-      if (fd < 0) _exit(127);
-      dup2(fd, 0);
-      close(fd);
-    } else {
-      dup2(in_pipe[0], 0);
-    }
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
-      close(fd);
-    }
-    apply_child_options(options);
-    execute(arguments, environment);
-  }
+  const pid_t child = spawn_program(options, {.input = in_pipe[0],
+                                              .output = out_pipe[1],
+                                              .error = err_pipe[1],
+                                              .close = {in_pipe[0], in_pipe[1], out_pipe[0],
+                                                        out_pipe[1], err_pipe[0], err_pipe[1]}});
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
@@ -222,28 +247,11 @@ std::optional<RunResult> run_under_terminal(const RunOptions& options) {
   }
   int err_pipe[2];
   if (pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  const std::vector<std::string> arguments = program_arguments(options);
-  const std::vector<std::string> environment = child_environment(options);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(127);
-    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
-    int input = terminal;
-    if (options.input_file && (input = open(options.input_file->c_str(), O_RDONLY)) < 0) {
-      _exit(127);
-    }
-    dup2(input, 0);
-    dup2(terminal, 1);
-    dup2(err_pipe[1], 2);
-    for (int fd : {master, terminal, input, err_pipe[0], err_pipe[1]}) {
-      if (fd > 2) close(fd);
-    }
-    RunOptions rest = options;
-    rest.without_terminal = false;
-    apply_child_options(rest);
-    execute(arguments, environment);
-  }
+  const pid_t child = spawn_program(options, {.input = terminal,
+                                              .output = terminal,
+                                              .error = err_pipe[1],
+                                              .close = {master, terminal, err_pipe[0], err_pipe[1]},
+                                              .controlling_terminal = terminal});
   // The test keeps a terminal side open: with none open (the program may have
   // closed its own before it reopens the terminal) the screen side would
   // report an error and lose what comes later.
@@ -291,25 +299,7 @@ std::optional<RunResult> run_under_terminal(const RunOptions& options) {
 }
 
 int start_program(const RunOptions& options) {
-  const std::vector<std::string> arguments = program_arguments(options);
-  const std::vector<std::string> environment = child_environment(options);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
-    const int input = options.input_file ? open(options.input_file->c_str(), O_RDONLY)
-                                         : open("/dev/null", O_RDONLY);
-    const int nothing = open("/dev/null", O_WRONLY);
-    if (input < 0 || nothing < 0) _exit(127);
-    dup2(input, 0);
-    dup2(nothing, 1);
-    dup2(nothing, 2);
-    if (input > 2) close(input);
-    if (nothing > 2) close(nothing);
-    apply_child_options(options);
-    execute(arguments, environment);
-  }
-  if (child < 0) throw std::runtime_error("fork failed");
-  return child;
+  return spawn_program(options, {});
 }
 
 RunResult wait_for_program(int pid) {

@@ -54,6 +54,9 @@ struct RunOptions {
   // The working directory is removed once the program is in it (it must be
   // empty): the program's current directory then no longer exists.
   bool remove_directory = false;
+  // Signals ignored when the program starts, as nohup or a shell's background
+  // job would leave them.
+  std::vector<int> ignored_signals;
 };
 
 struct RunResult {
@@ -65,6 +68,27 @@ struct RunResult {
 };
 
 RunResult run_program(const RunOptions& options);
+
+// The descriptors of the test process that become the child's standard input,
+// output and error (-1: the null device), the test's own descriptors the
+// child must not keep, and a terminal to be the controlling terminal of the
+// child's new session (-1: none).
+struct ChildStreams {
+  int input = -1;
+  int output = -1;
+  int error = -1;
+  std::vector<int> close;
+  int controlling_terminal = -1;
+};
+
+// The one place a test starts the program. The child gets its session and
+// terminal, working directory, limits, standard descriptors (standard input
+// from options.input_file when set), the default action for every signal the
+// program handles (except options.ignored_signals, ignored) and an empty
+// signal mask, no core files, then the other
+// options; it runs program_path() (through the launcher, if any) with the
+// environment of the options. Returns the process id.
+int spawn_program(const RunOptions& options, const ChildStreams& streams);
 
 // This process's environment with `added` set and `removed` taken out, as
 // NAME=value entries for a child.

@@ -88,7 +88,10 @@ RecordsRead read_result_records(std::string_view content, std::string_view padde
       const long long problem = record.size() == 24 ? field_value(record.substr(12, 12)) : -1;
       matches = order == static_cast<long long>((i - 3) / 2 + 1) && problem >= 1 &&
                 problem <= static_cast<long long>(rows) && !seen[static_cast<std::size_t>(problem)];
-      if (matches) seen[static_cast<std::size_t>(problem)] = true;
+      if (matches) {
+        seen[static_cast<std::size_t>(problem)] = true;
+        read.table.push_back(static_cast<int>(problem));
+      }
     } else {
       matches = is_stamp(record);
     }
@@ -101,6 +104,13 @@ RecordsRead read_result_records(std::string_view content, std::string_view padde
   }
   read.valid = true;
   return read;
+}
+
+std::optional<std::size_t> whole_records(std::string_view content, std::string_view padded_group,
+                                         int n) {
+  const RecordsRead read = read_result_records(content, padded_group, n);
+  if (!read.valid) return std::nullopt;
+  return read.whole;
 }
 
 }  // namespace e2e

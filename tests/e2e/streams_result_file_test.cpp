@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "program.h"
+#include "result_records.h"
 
 namespace e2e {
 namespace {
@@ -37,53 +38,19 @@ std::string diagnostic(int number, const std::string& text, const std::string& n
          "\r\n";
 }
 
-// How many records the content holds when it is whole records of a result
-// file from its start (the rows counting 1, 2, ...); nullopt when it ends
-// inside a record or a record is not what it should be.
-std::optional<std::size_t> whole_records(const std::string& content, const std::string& group) {
-  const std::string fixed[] = {" GRUPA " + padded(group) + "\r\n", "\r\n",
-                               " Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n"};
-  std::size_t at = 0, records = 0;
-  for (const std::string& record : fixed) {
-    if (at == content.size()) return records;
-    if (content.compare(at, record.size(), record) != 0) return std::nullopt;
-    at += record.size();
-    ++records;
-  }
-  for (int row = 1; at < content.size(); ++row) {
-    if (content.compare(at, 3, " \r\n") != 0) break;
-    at += 3;
-    ++records;
-    if (at == content.size()) return records;
-    if (content.size() - at < 26 || content.compare(at + 24, 2, "\r\n") != 0) return std::nullopt;
-    const std::string number = std::to_string(row);
-    if (content.compare(at, 12, std::string(12 - number.size(), ' ') + number) != 0) {
-      return std::nullopt;
-    }
-    at += 26;
-    ++records;
-  }
-  if (at == content.size()) return records;
-  // The end: an empty record and the stamp.
-  if (content.size() - at != 26 || content.compare(at, 2, "\r\n") != 0 ||
-      content.compare(at + 24, 2, "\r\n") != 0) {
-    return std::nullopt;
-  }
-  return records + 2;
-}
-
 TEST(ResultFile, OlderContentIsReplacedWhole) {
   struct Case {
     const char* what;
     std::optional<std::string> older;
     const char* input;
+    int rows;
     std::size_t size;
   };
   const Case cases[] = {
-      {"no older file", std::nullopt, "R1\n3\n", 88 + 29 * 3},
-      {"older and longer", std::string(10000, 'x'), "R1\n3\n", 88 + 29 * 3},
-      {"older and shorter", std::string("short\r\n"), "R1\n40\n", 88 + 29 * 40},
-      {"older of one run more", std::string(88 + 29 * 5, 'y'), "R1\n0\n", 88},
+      {"no older file", std::nullopt, "R1\n3\n", 3, 88 + 29 * 3},
+      {"older and longer", std::string(10000, 'x'), "R1\n3\n", 3, 88 + 29 * 3},
+      {"older and shorter", std::string("short\r\n"), "R1\n40\n", 40, 88 + 29 * 40},
+      {"older of one run more", std::string(88 + 29 * 5, 'y'), "R1\n0\n", 0, 88},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -94,7 +61,7 @@ TEST(ResultFile, OlderContentIsReplacedWhole) {
     EXPECT_EQ(run.err, "") << c.what;
     const std::string content = read_file(file);
     EXPECT_EQ(content.size(), c.size) << c.what;
-    EXPECT_TRUE(whole_records(content, "R1").has_value()) << c.what;
+    EXPECT_TRUE(whole_records(content, padded("R1"), c.rows).has_value()) << c.what;
   }
 }
 
@@ -220,7 +187,7 @@ TEST(ResultFile, FailuresEndTheRunWithTheirDiagnostic) {
          // 94 bytes are six whole records; the seventh, cut by the limit, is taken back.
          const std::string content = read_file(dir / result_file_name("F1"));
          EXPECT_EQ(content.size(), 94u);
-         EXPECT_EQ(whole_records(content, "F1"), std::optional<std::size_t>(6));
+         EXPECT_EQ(whole_records(content, padded("F1"), 3), std::optional<std::size_t>(6));
        }},
       {"no room for the first record: older content kept", "F2\n3\n",
        [&](const TempDir& dir) { write_file(dir / result_file_name("F2"), older); },
@@ -312,7 +279,7 @@ TEST(ResultFile, ClosedStandardErrorNeverReceivesTheFile) {
   const RunResult normal =
       run_program({.input = "E1\n3\n", .directory = dir.path(), .closed_descriptors = {2}});
   EXPECT_EQ(normal.status, 0);
-  EXPECT_EQ(whole_records(read_file(dir / result_file_name("E1")), "E1"),
+  EXPECT_EQ(whole_records(read_file(dir / result_file_name("E1")), padded("E1"), 3),
             std::optional<std::size_t>(11));
 
   const RunResult failed = run_program({.input = "E2\n3\n",
@@ -322,34 +289,7 @@ TEST(ResultFile, ClosedStandardErrorNeverReceivesTheFile) {
   EXPECT_EQ(failed.status, 38);
   const std::string content = read_file(dir / result_file_name("E2"));
   EXPECT_EQ(content.size(), 94u);
-  EXPECT_EQ(whole_records(content, "E2"), std::optional<std::size_t>(6));
-}
-
-TEST(ResultFile, KilledRunLeavesWholeRecords) {
-  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX signals)";
-  TempDir dir;
-  write_file(dir / "answers.txt", "B1\n2000000\n");
-  const fs::path file = dir / result_file_name("B1");
-  const int pid = start_program({.directory = dir.path(), .input_file = dir / "answers.txt"});
-  // Wait until the rows are being written (about 58 MB in all).
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  const auto size = [&file] {
-    std::error_code missing;
-    const std::uintmax_t bytes = fs::file_size(file, missing);
-    return missing ? 0 : bytes;
-  };
-  while (size() < (1u << 20) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  kill(pid, SIGKILL);
-  const RunResult run = wait_for_program(pid);
-  ASSERT_FALSE(run.exited) << "the run ended before it could be killed";
-  EXPECT_EQ(run.signal, SIGKILL);
-  const std::string content = read_file(file);
-  EXPECT_GE(content.size(), 1u << 20);
-  const std::optional<std::size_t> records = whole_records(content, "B1");
-  ASSERT_TRUE(records.has_value()) << "the file ends inside a record: " << content.size();
-  EXPECT_LT(*records, 2u * 2000000u + 5u);
+  EXPECT_EQ(whole_records(content, padded("E2"), 3), std::optional<std::size_t>(6));
 }
 
 }  // namespace

@@ -40,47 +40,26 @@ termios quiet_terminal() {
   return settings;
 }
 
-std::vector<std::string> session_environment(const SessionOptions& options) {
-  return environment_with(options.environment, options.unset);
-}
-
 }  // namespace
 
 TerminalSession::TerminalSession(const SessionOptions& options) {
-  std::vector<std::string> arguments;
-  if (!runs_natively()) arguments.push_back(std::getenv("EXAMDRAW_LAUNCHER"));
-  arguments.push_back(program_path());
-  const std::vector<std::string> environment = session_environment(options);
-  std::vector<char*> argv, envp;
-  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-
   termios settings = quiet_terminal();
   winsize size{24, 80, 0, 0};
-  const pid_t child = forkpty(&master_, nullptr, &settings, &size);
-  if (child < 0) return;
-  if (child == 0) {
-    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
-    // No core files from the runs that end by a signal on purpose.
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    if (options.file_size_limit) {
-      rlimit limit{*options.file_size_limit, *options.file_size_limit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);
-    }
-    // The test process may have blocked or ignored what the program must see.
-    for (const int s : {SIGINT, SIGQUIT, SIGHUP, SIGSEGV, SIGPIPE}) signal(s, SIG_DFL);
-    for (const int s : options.ignored_signals) signal(s, SIG_IGN);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  child_ = child;
+  int terminal = -1;
+  if (openpty(&master_, &terminal, nullptr, &settings, &size) != 0) return;
+  child_ = spawn_program({.environment = options.environment,
+                          .unset = options.unset,
+                          .directory = options.directory,
+                          .file_size_limit = options.file_size_limit,
+                          .ignored_signals = options.ignored_signals},
+                         {.input = terminal,
+                          .output = terminal,
+                          .error = terminal,
+                          .close = {master_, terminal},
+                          .controlling_terminal = terminal});
+  // Only the program holds the terminal's side: closing ours (hang_up) then
+  // hangs the terminal up.
+  close(terminal);
 }
 
 TerminalSession::~TerminalSession() {
