@@ -12,11 +12,10 @@ if(WIN32)
   endif()
 else()
   file(GLOB EXAMDRAW_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/posix/*.cpp)
-  find_package(Threads REQUIRED)
   # The traceback reads the debug information of the executable alone (see
   # src/platform/posix/stack.cpp): libbacktrace's walk over the loaded
   # libraries is narrowed to it.
-  set(EXAMDRAW_PLATFORM_LIBRARIES Threads::Threads backtrace -Wl,--wrap=dl_iterate_phdr)
+  set(EXAMDRAW_PLATFORM_LIBRARIES backtrace -Wl,--wrap=dl_iterate_phdr)
   # libbacktrace's header lives in GCC's own include directory, which clang
   # (the sanitizer build, clang-tidy) does not search: add it after all others.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

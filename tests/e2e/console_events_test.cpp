@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program.h"
+#include "result_records.h"
 #include "terminal_session.h"
 
 namespace e2e {
@@ -133,6 +136,36 @@ TEST(ConsoleEvents, ArriveWhileTheSecondAnswerIsAwaited) {
             " Grupa:  Numar de studenti in grupa: "
             "forrtl: error (200): program aborting due to control-C event\r\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(ConsoleEvents, ControlCDuringALongTableLeavesWholeRecords) {
+  if (!runs_natively()) GTEST_SKIP() << "terminal signals are a POSIX matter";
+  constexpr int kStudents = 2000000;  // 58 MB of rows: the event lands among them
+  TempDir dir;
+  const std::filesystem::path file = dir / result_file_name("X1");
+  TerminalSession session({.directory = dir.path()});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+  session.type("X1\n" + std::to_string(kStudents) + "\n");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::error_code missing;
+  while (std::filesystem::file_size(file, missing) < (1u << 20) || missing) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the rows never came";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  session.type("\x03");
+  const RunResult run = session.finish();
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            " Grupa:  Numar de studenti in grupa: "
+            "forrtl: error (200): program aborting due to control-C event\r\n");
+  // The record being written when the event came is whole or absent.
+  const std::string content = read_file(file);
+  const RecordsRead read = read_result_records(content, "X1    ", kStudents);
+  EXPECT_TRUE(read.valid) << read.problem;
+  EXPECT_GE(content.size(), 1u << 20);
+  EXPECT_LT(read.whole, 2u * kStudents + 5u) << "the table was finished before the event";
 }
 
 TEST(ConsoleEvents, TerminateRequestKeepsItsDefault) {
