@@ -10,6 +10,20 @@
 
 namespace records {
 
+namespace {
+
+// One past the largest magnitude of a 32-bit integer: enough to tell "in
+// range" from "too big" however many digits follow.
+constexpr std::int64_t kCeiling = std::int64_t{1} << 31;
+
+std::optional<std::int32_t> in_range(bool negative, std::int64_t magnitude) {
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value < -kCeiling || value >= kCeiling) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
 std::optional<NumericToken> take_numeric_token(LineCursor& cursor) {
   NumericToken token;
   const std::size_t start = cursor.mark();
@@ -18,6 +32,10 @@ std::optional<NumericToken> take_numeric_token(LineCursor& cursor) {
   bool digit_since_sign = false;  // since the start, or since the last sign
   bool exponent_taken = false;
   bool point_taken = false;
+  // The integer reading: a sign in front only, then digits.
+  bool integer_shape = true;
+  bool negative = false;
+  std::int64_t magnitude = 0;
   for (;;) {
     const int c = cursor.current();
     if (c == LineCursor::kEndOfLine || ascii::is(c, ascii::ends_number)) break;
@@ -29,16 +47,21 @@ std::optional<NumericToken> take_numeric_token(LineCursor& cursor) {
     }
     if (ascii::is(c, ascii::digit)) {
       any_digit = digit_since_sign = true;
+      magnitude = std::min(magnitude * 10 + (c - '0'), kCeiling + 1);
     } else if (ascii::is(c, ascii::sign)) {
       if (sign_taken && !digit_since_sign) return std::nullopt;
+      integer_shape = integer_shape && cursor.mark() == start;
+      negative = c == '-';
       sign_taken = true;
       digit_since_sign = false;
     } else if (c == '.') {
       if (point_taken) return std::nullopt;
       point_taken = token.real = true;
+      integer_shape = false;
     } else if (ascii::is(c, ascii::exponent)) {
       if (exponent_taken || !digit_since_sign) return std::nullopt;
       exponent_taken = token.real = true;
+      integer_shape = false;
     } else {
       return std::nullopt;
     }
@@ -46,6 +69,7 @@ std::optional<NumericToken> take_numeric_token(LineCursor& cursor) {
   }
   if (!any_digit || (sign_taken && !digit_since_sign)) return std::nullopt;
   if (!token.repeat) token.text = cursor.since(start);
+  if (integer_shape) token.integer = in_range(negative, magnitude);
   return token;
 }
 
@@ -56,17 +80,12 @@ std::optional<std::int32_t> integer_token_value(std::string_view text) {
     text.remove_prefix(1);
   }
   if (text.empty()) return std::nullopt;
-  // One past the largest magnitude: enough to tell "in range" from "too big"
-  // however many digits follow.
-  constexpr std::int64_t kCeiling = std::int64_t{1} << 31;
   std::int64_t magnitude = 0;
   for (const char c : text) {
     if (!ascii::is(static_cast<unsigned char>(c), ascii::digit)) return std::nullopt;
     magnitude = std::min(magnitude * 10 + (c - '0'), kCeiling + 1);
   }
-  const std::int64_t value = negative ? -magnitude : magnitude;
-  if (value < -kCeiling || value >= kCeiling) return std::nullopt;
-  return static_cast<std::int32_t>(value);
+  return in_range(negative, magnitude);
 }
 
 std::optional<double> real_token_value(std::string_view text) {

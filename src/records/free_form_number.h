@@ -15,13 +15,17 @@ struct NumericToken {
   std::string_view text;  // the characters taken, without the "*" of a repeat form
   bool real = false;      // has a "." or an exponent letter
   bool repeat = false;    // ended with "*": text is a repeat count
+  // The value of the text as an integer token, worked out while it is taken:
+  // what integer_token_value(text) gives.
+  std::optional<std::int32_t> integer;
 };
 
-// Takes a numeric token starting at the cursor. It ends before a space, tab,
-// comma, slash or ")" or at the end of the line, or just after a "*". Returns
-// nothing (a syntax error) at the first character that cannot be part of a
-// number, or when the token lacks a digit, or a digit after its last sign; the
-// cursor then stands on that character.
+// Takes a numeric token starting at the cursor, in one pass that also works
+// out its integer value. It ends before a space, tab, comma, slash or ")" or
+// at the end of the line, or just after a "*". Returns nothing (a syntax
+// error) at the first character that cannot be part of a number, or when the
+// token lacks a digit, or a digit after its last sign; the cursor then stands
+// on that character.
 std::optional<NumericToken> take_numeric_token(LineCursor& cursor);
 
 // An optional leading sign and decimal digits, within -2147483648..2147483647.

@@ -163,14 +163,13 @@ Step ValueScanner::take_number() {
   const std::optional<NumericToken> token = take_numeric_token(cursor_);
   if (!token) return finished(ScanOutcome::syntax_error);
   if (token->repeat) {
-    if (!integer_token_value(token->text)) return finished(ScanOutcome::conversion_error);
+    if (!token->integer) return finished(ScanOutcome::conversion_error);
     return after_repeat_count();
   }
   if (field_ == FieldKind::text) return finished(ScanOutcome::syntax_error);
   if (!token->real) {
-    const std::optional<std::int32_t> value = integer_token_value(token->text);
-    if (!value) return finished(ScanOutcome::conversion_error);
-    integer_ = *value;
+    if (!token->integer) return finished(ScanOutcome::conversion_error);
+    integer_ = *token->integer;
     return finished(ScanOutcome::assigned);
   }
   const std::optional<double> value = real_token_value(token->text);

@@ -103,7 +103,17 @@ TEST(NumericToken, IntegerValues) {
       {"1.5", std::nullopt},
       {"1e2", std::nullopt},
   };
-  for (const Row& row : rows) EXPECT_EQ(integer_token_value(row.text), row.value) << row.text;
+  for (const Row& row : rows) {
+    EXPECT_EQ(integer_token_value(row.text), row.value) << row.text;
+    // Taken from a line, the token carries the same value, worked out while
+    // it was taken (texts without a digit are no token at all).
+    OneLine lines{std::string(row.text)};
+    LineCursor cursor(lines);
+    ASSERT_EQ(cursor.next_line(), LineSource::Status::line);
+    if (const std::optional<NumericToken> token = take_numeric_token(cursor)) {
+      EXPECT_EQ(token->integer, row.value) << row.text;
+    }
+  }
 }
 
 TEST(NumericToken, RealValuesAndTheChoicesLeftOpen) {
