@@ -27,6 +27,7 @@
 // in, often a moment before its hang-up event arrives. Such a failure waits up
 // to kHangUpGrace for the event before it is reported, so that the event
 // decides how the run ends.
+#include <atomic>
 #include <chrono>
 #include <string_view>
 #include <thread>
