@@ -1,6 +1,9 @@
 // A run killed with SIGKILL at any moment leaves a result file that is a
 // prefix of whole, valid records: each record reaches the OS in one write the
 // moment it is emitted, and nothing waits in the program to be written later.
+// The one exception is the kernel's: a write that a fatal signal catches while
+// it is copied into the page cache ends at the page boundary it has reached,
+// so the file may end at a page boundary with the first part of one record.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "program.h"
@@ -50,6 +54,22 @@ std::vector<KillPoint> kill_points(long long full_size) {
   return points;
 }
 
+// The longest record of the file: a table row and its line end.
+constexpr std::size_t kLongestRecord = 26;
+
+// The content without the first part of a record that the kernel may leave
+// at the end of a killed run's file (see the top of the file): only at a page
+// boundary and only shorter than a record; anything else is left for the
+// record check to refuse.
+std::string_view without_cut_at_page_boundary(std::string_view content) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  if (content.empty() || content.size() % page != 0) return content;
+  const std::size_t last_end = content.rfind("\r\n");
+  const std::size_t whole = last_end == std::string_view::npos ? 0 : last_end + 2;
+  if (content.size() - whole >= kLongestRecord) return content;
+  return content.substr(0, whole);
+}
+
 // The size of the file, or -1 while it does not exist.
 long long size_of(const std::filesystem::path& file) {
   struct stat info {};
@@ -81,6 +101,7 @@ TEST(CrashConsistency, KilledRunLeavesWholeRecords) {
 
   const std::vector<KillPoint> points = kill_points(static_cast<long long>(full_size));
   int killed_inside = 0;
+  int cut_by_the_kernel = 0;
   for (const KillPoint& point : points) {
     SCOPED_TRACE(point.name + ": at " + std::to_string(point.bytes) + " bytes");
     TempDir dir;
@@ -95,9 +116,12 @@ TEST(CrashConsistency, KilledRunLeavesWholeRecords) {
     if (killed) {
       EXPECT_GE(static_cast<long long>(content.size()), point.bytes);
     }
-    const RecordsRead read = read_result_records(content, group, kStudents);
+    const std::string_view records =
+        killed ? without_cut_at_page_boundary(content) : std::string_view(content);
+    cut_by_the_kernel += records.size() != content.size();
+    const RecordsRead read = read_result_records(records, group, kStudents);
     EXPECT_TRUE(read.valid) << read.problem << " (file of " << content.size() << " bytes)";
-    EXPECT_EQ(content.size(), result_records_size(read.whole, kStudents));
+    EXPECT_EQ(records.size(), result_records_size(read.whole, kStudents));
     if (!killed) {
       EXPECT_EQ(read.whole, 2u * kStudents + 5) << "the run ended by itself";
     } else if (point.certain) {
@@ -107,7 +131,8 @@ TEST(CrashConsistency, KilledRunLeavesWholeRecords) {
   }
   RecordProperty("kills_inside_the_file", killed_inside);
   std::cout << "killed " << points.size() << " runs (seed " << kSeed << "), " << killed_inside
-            << " of them after the first record and before the last\n";
+            << " of them after the first record and before the last; " << cut_by_the_kernel
+            << " with a record cut at a page boundary\n";
 }
 
 }  // namespace
