@@ -135,7 +135,7 @@ cpu=Haswell-v4,pcid=off,x2apic=off,tsc-deadline=off,invpcid=off,spec-ctrl=off
 prepare_started=$(date +%s)
 timeout -k 10 1800 qemu-system-x86_64 \
   -accel tcg,thread=multi -cpu "$cpu" -m 3072 -smp 4 \
-  -display none -monitor none -no-reboot \
+  -display none -monitor none -nic none -no-reboot \
   -serial file:"$work/prepare.log" \
   -kernel "$work/vmlinuz" -initrd "$work/initrd" \
   -drive file="$work/root.img",format=raw,if=virtio \

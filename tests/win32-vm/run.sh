@@ -110,7 +110,7 @@ set +e
 # Standard input: none (the serial port would otherwise read the terminal).
 timeout -k 10 "$timeout" qemu-system-x86_64 \
   -accel tcg,thread=multi -cpu "$cpu" -m 3072 -smp 4 \
-  -display none -monitor none -no-reboot \
+  -display none -monitor none -nic none -no-reboot \
   -serial file:"$job/console.log" \
   -chardev stdio,id=output,signal=on -serial chardev:output \
   -kernel "$image/vmlinuz" -initrd "$image/initrd" \
