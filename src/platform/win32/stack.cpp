@@ -46,6 +46,19 @@ bool add_caller(StackFrames& frames, std::uintptr_t return_address) {
   return true;
 }
 
+#if defined(_M_IX86) || defined(__i386__)
+// The 32-bit build keeps frame pointers for this walk: each frame holds the
+// next one outward and, above it, the return address into its caller.
+void follow_frame_pointers(std::uintptr_t frame, StackFrames& frames) {
+  while (frames.count < kMaxStackFrames && readable(frame, 2 * sizeof(DWORD))) {
+    const DWORD* link = reinterpret_cast<const DWORD*>(frame);
+    if (link[1] == 0 || !add_caller(frames, link[1])) break;
+    if (link[0] <= frame) break;  // the chain only goes outward
+    frame = link[0];
+  }
+}
+#endif
+
 #if defined(_M_X64) || defined(__x86_64__)
 bool pop_return_address(CONTEXT& context) {
   constexpr int kSlotsSearched = 4;
@@ -70,13 +83,24 @@ void prepare_stack_walk() {
 }
 
 void capture_stack(StackFrames& frames) {
+  frames.count = 0;
+#if defined(_M_IX86) || defined(__i386__)
+  // The walk starts in the caller: its return address and its frame, both
+  // read here, since this function's own frame may be gone once the walk
+  // runs (a tail call). Not RtlCaptureStackBackTrace: 32-bit wine's drops one
+  // more frame than it is told to skip.
+  const auto* own = static_cast<const std::uintptr_t*>(__builtin_frame_address(0));
+  const std::uintptr_t caller_frame = own[0];
+  if (!add_caller(frames, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)))) return;
+  follow_frame_pointers(caller_frame, frames);
+#else
   void* addresses[kMaxStackFrames];
   // Skip this function itself: the walk starts in its caller.
   const USHORT count = RtlCaptureStackBackTrace(1, kMaxStackFrames, addresses, nullptr);
-  frames.count = 0;
   for (USHORT i = 0; i < count; ++i) {
     if (!add_caller(frames, reinterpret_cast<std::uintptr_t>(addresses[i]))) break;
   }
+#endif
 }
 
 void capture_stack_from(CONTEXT& context, StackFrames& frames) {
@@ -103,16 +127,9 @@ void capture_stack_from(CONTEXT& context, StackFrames& frames) {
     pc = context.Rip - 1;
   }
 #elif defined(_M_IX86) || defined(__i386__)
-  // The 32-bit build keeps frame pointers for this walk.
   if (context.Eip == 0) return;
   frames.pc[frames.count++] = context.Eip;
-  std::uintptr_t frame = context.Ebp;
-  while (frames.count < kMaxStackFrames && readable(frame, 2 * sizeof(DWORD))) {
-    const DWORD* link = reinterpret_cast<const DWORD*>(frame);
-    if (link[1] == 0 || !add_caller(frames, link[1])) break;
-    if (link[0] <= frame) break;  // the chain only goes outward
-    frame = link[0];
-  }
+  follow_frame_pointers(context.Ebp, frames);
 #else
   (void)context;
 #endif
