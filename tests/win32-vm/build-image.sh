@@ -9,7 +9,8 @@
 #
 # The cache directory is $EXAMDRAW_VM_CACHE (default /var/cache/examdraw-win32-vm)
 # plus a key hashed from this script and the guest's init script, so a change
-# to either builds a new image; images of other keys are removed. The image
+# to either builds a new image; images of other keys are removed after a day
+# without use. The image
 # itself is never changed by a run (runs boot it copy-on-write).
 #
 # Needs root (mmdebstrap unpacks into a directory; mkfs.ext4 -d keeps owners),
@@ -44,9 +45,11 @@ if [ -e "$cache/ready" ]; then
   exit 0
 fi
 
-# Older images (other keys) go; so does a half-built one of this key.
+# Images of other keys go once unused for a day (run.sh marks each use), so
+# that branches with different scripts can share the machine.
 for old in "$cache_root"/*/; do
-  [ -d "$old" ] && rm -rf -- "$old"
+  [ -d "$old" ] || continue
+  [ -n "$(find "$old" -maxdepth 1 -name used -mmin -1440)" ] || rm -rf -- "$old"
 done
 mkdir -p "$cache"
 work=$(mktemp -d "$cache_root/.build.XXXXXX")
@@ -150,6 +153,6 @@ fi
 note "wine prefix created in $(($(date +%s) - prepare_started)) s"
 
 mv "$work/vmlinuz" "$work/initrd" "$work/root.img" "$cache/"
-touch "$cache/ready"
+touch "$cache/ready" "$cache/used"
 note "VM image built in $(($(date +%s) - started)) s"
 echo "$cache"

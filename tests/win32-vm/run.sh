@@ -73,6 +73,7 @@ fi
 note() { echo "win32-vm: $*" >&2; }
 
 image=$("$here/build-image.sh")
+touch "$image/used"
 
 job=$(mktemp -d /tmp/examdraw-win32-vm.XXXXXX)
 trap 'rm -rf -- "$job"' EXIT
