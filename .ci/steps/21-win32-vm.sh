@@ -41,6 +41,6 @@ if [ -f build-win32/examdraw_exception_probe.exe ]; then
 fi
 
 # Each case prints its own time; the VM prints its boot and wine start-up times.
-tests/win32-vm/run.sh --timeout 2400 "${environment[@]}" -- \
+tests/win32-vm/run.sh --timeout 1500 "${environment[@]}" -- \
   build/tests/examdraw_e2e_tests --gtest_color=no
 echo "21-win32-vm: done after $(($(date +%s) - started)) s"

@@ -118,7 +118,7 @@ mmdebstrap --variant=apt --architectures=amd64,i386 --mode=root --quiet \
   --dpkgopt='path-exclude=/lib/modules/*/kernel/drivers/infiniband/*' \
   --dpkgopt='path-exclude=/lib/modules/*/kernel/sound/*' \
   --customize-hook='rm -rf "$1"/var/cache/apt/* "$1"/var/lib/apt/lists/*' \
-  "$release" "$root" "${sources[@]}"
+  "$release" "$root" "${sources[@]}" </dev/null
 install -m 0755 "$here/guest-init.sh" "$root/sbin/examdraw-vm-init"
 cp "$(ls "$root"/boot/vmlinuz-* | sort -V | tail -n1)" "$work/vmlinuz"
 cp "$(ls "$root"/boot/initrd.img-* | sort -V | tail -n1)" "$work/initrd"
@@ -136,7 +136,7 @@ rm -rf -- "$root"
 cpu=Haswell-v4,pcid=off,x2apic=off,tsc-deadline=off,invpcid=off,spec-ctrl=off
 # The wine prefix, created inside the image (written to it, this once).
 prepare_started=$(date +%s)
-timeout -k 10 1800 qemu-system-x86_64 \
+timeout -k 10 900 qemu-system-x86_64 \
   -accel tcg,thread=multi -cpu "$cpu" -m 3072 -smp 4 \
   -display none -monitor none -nic none -no-reboot \
   -serial file:"$work/prepare.log" \
