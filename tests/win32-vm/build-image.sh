@@ -103,20 +103,23 @@ note "building the VM image in $cache from: ${sources[*]}"
 
 started=$(date +%s)
 root=$work/root
-# Kernel, busybox (mount, poweroff), kmod (9p modules), 32-bit wine, and the
-# C++ run-time for the native test programs that drive the executable.
+# Kernel, busybox (mount, poweroff), kmod (9p modules), 32-bit wine, the C++
+# run-time for the native test programs that drive the executable, and the
+# Romanian locale that a console test types in (only that one is generated).
 mmdebstrap --variant=apt --architectures=amd64,i386 --mode=root --quiet \
-  --include=linux-image-amd64,initramfs-tools,kmod,busybox,libstdc++6,wine,wine32:i386 \
+  --include=linux-image-amd64,initramfs-tools,kmod,busybox,libstdc++6,locales,wine,wine32:i386 \
   --aptopt='APT::Install-Recommends "false"' \
   --dpkgopt='path-exclude=/usr/share/doc/*' \
   --dpkgopt='path-exclude=/usr/share/man/*' \
   --dpkgopt='path-exclude=/usr/share/info/*' \
   --dpkgopt='path-exclude=/usr/share/locale/*' \
+  --dpkgopt='path-include=/usr/share/locale/locale.alias' \
   --dpkgopt='path-exclude=/lib/modules/*/kernel/drivers/gpu/*' \
   --dpkgopt='path-exclude=/lib/modules/*/kernel/drivers/media/*' \
   --dpkgopt='path-exclude=/lib/modules/*/kernel/drivers/net/wireless/*' \
   --dpkgopt='path-exclude=/lib/modules/*/kernel/drivers/infiniband/*' \
   --dpkgopt='path-exclude=/lib/modules/*/kernel/sound/*' \
+  --customize-hook='echo "ro_RO.UTF-8 UTF-8" >"$1/etc/locale.gen" && chroot "$1" locale-gen >/dev/null' \
   --customize-hook='rm -rf "$1"/var/cache/apt/* "$1"/var/lib/apt/lists/*' \
   "$release" "$root" "${sources[@]}" </dev/null
 install -m 0755 "$here/guest-init.sh" "$root/sbin/examdraw-vm-init"
