@@ -96,6 +96,11 @@ bool TerminalSession::wait_until_waiting(int timeout_seconds) {
   const std::string stat =
       "/proc/" + std::to_string(child_) + "/task/" + std::to_string(child_) + "/stat";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  // Under a launcher (wine) the program reads through its console, which
+  // takes the terminal out of canonical mode once it reads; keys typed before
+  // then are cooked by the terminal (a carriage return becomes a line feed).
+  // The program may well sleep before that on a slow machine.
+  const bool console_reads = !runs_natively();
   int sleeping_in_a_row = 0;
   while (std::chrono::steady_clock::now() < deadline) {
     const std::string fields = read_file(stat);
@@ -103,10 +108,15 @@ bool TerminalSession::wait_until_waiting(int timeout_seconds) {
     if (end_of_name == std::string::npos || end_of_name + 2 >= fields.size()) return false;
     // Sleeping in two readings 20 ms apart: blocked, not merely descheduled.
     sleeping_in_a_row = fields[end_of_name + 2] == 'S' ? sleeping_in_a_row + 1 : 0;
-    if (sleeping_in_a_row == 2) return true;
+    if (sleeping_in_a_row >= 2 && !(console_reads && canonical())) return true;
     read_available(20);
   }
   return false;
+}
+
+bool TerminalSession::canonical() const {
+  termios settings{};
+  return tcgetattr(master_, &settings) == 0 && (settings.c_lflag & ICANON) != 0;
 }
 
 void TerminalSession::type(const std::string& bytes) {

@@ -46,8 +46,9 @@ class TerminalSession {
   bool wait_for_output(const std::string& text, int timeout_seconds = 30);
 
   // Waits until the program's main thread sleeps (blocked in a read, once a
-  // prompt is out), so that what follows finds it waiting; false when the
-  // time is up or the system does not tell.
+  // prompt is out), so that what follows finds it waiting; under a launcher
+  // (wine), also until its console has taken the terminal out of canonical
+  // mode. False when the time is up or the system does not tell.
   bool wait_until_waiting(int timeout_seconds = 30);
 
   // Bytes typed at the keyboard.
@@ -66,6 +67,8 @@ class TerminalSession {
 
  private:
   void read_available(int timeout_milliseconds);
+  // Whether the terminal is in canonical (line) mode.
+  bool canonical() const;
 
   pid_t child_ = -1;
   int master_ = -1;
