@@ -153,6 +153,11 @@ licence=$scratch/unzip/$top/LICENSE.txt
 tr -d '\r' <"$licence" | cmp -s - LICENSE || fail "LICENSE.txt differs from LICENSE"
 cp "$zip" "$out/"
 echo "$(basename "$zip"): holds examdraw.exe (PE32 console, i386), examdraw-start.cmd, README.txt (the guide), examdraw.txt and LICENSE.txt"
-# The 32-bit program itself is not run here: that needs a 32-bit wine (wine32),
-# which CI does not install; the Windows code is run under wine64 by the tests.
-echo "NOTE: examdraw.exe from the .zip is not run (no 32-bit wine in CI)"
+# The 32-bit program itself is not run here: 21-win32-vm.sh, before this step,
+# ran the end-to-end tests on build-win32/examdraw.exe under 32-bit wine in a
+# VM. The .zip must hold that very file.
+if cmp -s "$exe" build-win32/examdraw.exe; then
+  echo "examdraw.exe in the .zip is build-win32/examdraw.exe, which 21-win32-vm.sh tests in the VM"
+else
+  echo "NOTE: examdraw.exe in the .zip differs from build-win32/examdraw.exe: it was not run"
+fi
