@@ -134,9 +134,9 @@ mkfs.ext4 -q -L examdraw-vm -d "$root" "$work/root.img" "${size_mb}M"
 rm -rf -- "$root"
 
 # Emulated (TCG; a nested KVM guest does not get past the boot loader here)
-# as a Haswell without the features that TCG lacks; wine's 32-bit programs
-# were killed at once under "-cpu max".
-cpu=Haswell-v4,pcid=off,x2apic=off,tsc-deadline=off,invpcid=off,spec-ctrl=off
+# as a Haswell without most features that TCG lacks (qemu warns about the
+# rest); wine's 32-bit programs were killed at once under "-cpu max".
+cpu=Haswell-v4,pcid=off,x2apic=off,tsc-deadline=off,invpcid=off
 # The wine prefix, created inside the image (written to it, this once).
 prepare_started=$(date +%s)
 timeout -k 10 900 qemu-system-x86_64 \

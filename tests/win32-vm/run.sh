@@ -103,9 +103,9 @@ for i in "${!shares[@]}"; do
 done
 
 # Emulated (TCG; a nested KVM guest does not get past the boot loader here)
-# as a Haswell without the features that TCG lacks; wine's 32-bit programs
-# were killed at once under "-cpu max".
-cpu=Haswell-v4,pcid=off,x2apic=off,tsc-deadline=off,invpcid=off,spec-ctrl=off
+# as a Haswell without most features that TCG lacks (qemu warns about the
+# rest); wine's 32-bit programs were killed at once under "-cpu max".
+cpu=Haswell-v4,pcid=off,x2apic=off,tsc-deadline=off,invpcid=off
 started=$(date +%s)
 set +e
 # Standard input: none (the serial port would otherwise read the terminal).
