@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "diagnostics/diagnostics.h"
-#include "platform/platform.h"
-#include "records/streams.h"
+#include "run/start_up.h"
 
 namespace {
 
@@ -41,12 +39,7 @@ volatile int deepest = -1;
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::start_process();
-  diagnostics::register_stream_closer(records::close_all_streams);
-  diagnostics::install_console_event_handler();
-  diagnostics::apply_error_dialog_switch();
-  platform::set_floating_point_environment();
-  diagnostics::install_processor_exception_handler();
+  run::start_up();
 
   const std::string_view fault = argc > 1 ? argv[1] : "";
   if (fault == "access-violation") return read_through_null();
