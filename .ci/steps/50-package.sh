@@ -111,6 +111,8 @@ echo "$(basename "$deb"): installs into a scratch root and runs"
 
 # --- The 32-bit Windows .zip.
 if ! command -v i686-w64-mingw32-g++ >/dev/null && ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
+  # CI installs everything: there, a .zip not built is a failure.
+  [ "${CI:-}" != "true" ] || fail "i686-w64-mingw32-g++ is not installed: the Windows .zip cannot be built"
   echo "NOTE: i686-w64-mingw32-g++ is not installed: the Windows .zip was NOT built (apt-get install g++-mingw-w64-i686)"
   exit 0
 fi
@@ -151,13 +153,15 @@ cmake -DLAUNCHER="$scratch/unzip/$top/examdraw-start.cmd" -P tests/packaging/lau
 licence=$scratch/unzip/$top/LICENSE.txt
 ! grep -qv $'\r$' "$licence" || fail "LICENSE.txt has a line without CR LF"
 tr -d '\r' <"$licence" | cmp -s - LICENSE || fail "LICENSE.txt differs from LICENSE"
-cp "$zip" "$out/"
-echo "$(basename "$zip"): holds examdraw.exe (PE32 console, i386), examdraw-start.cmd, README.txt (the guide), examdraw.txt and LICENSE.txt"
 # The 32-bit program itself is not run here: 21-win32-vm.sh, before this step,
 # ran the end-to-end tests on build-win32/examdraw.exe under 32-bit wine in a
-# VM. The .zip must hold that very file.
-if cmp -s "$exe" build-win32/examdraw.exe; then
-  echo "examdraw.exe in the .zip is build-win32/examdraw.exe, which 21-win32-vm.sh tests in the VM"
-else
-  echo "NOTE: examdraw.exe in the .zip differs from build-win32/examdraw.exe: it was not run"
-fi
+# VM and recorded the SHA-256 of the file it tested. The .zip must hold that
+# very file.
+tested_record=build-win32/vm-tested.sha256
+[ -s "$tested_record" ] || fail "no record of a tested executable ($tested_record): run .ci/steps/21-win32-vm.sh first"
+tested=$(cut -d ' ' -f 1 "$tested_record")
+shipped=$(sha256sum "$exe" | cut -d ' ' -f 1)
+[ "$shipped" = "$tested" ] || fail "examdraw.exe in the .zip ($shipped) is not the one 21-win32-vm.sh tested ($tested)"
+echo "examdraw.exe in the .zip ($shipped) is the executable 21-win32-vm.sh tested in the VM"
+cp "$zip" "$out/"
+echo "$(basename "$zip"): holds examdraw.exe (PE32 console, i386), examdraw-start.cmd, README.txt (the guide), examdraw.txt and LICENSE.txt"
