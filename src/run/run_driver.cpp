@@ -31,11 +31,8 @@ constexpr std::size_t kNameLength = 100;
 // entry); ends the run when it cannot be had. A count the draw could never
 // finish is refused here like a size that overflows, before anything is opened.
 std::unique_ptr<std::int32_t[]> create_table(std::int32_t n) {
+  if (count_is_refused(n)) diagnostics::fail(diagnostics::error::array_size_overflow);
   const std::uint64_t entries = n > 0 ? static_cast<std::uint64_t>(n) : 0;
-  const std::uint64_t bytes = 4 * entries;
-  if (bytes > 0xFFFFFFFFu || n > kLargestDrawableCount) {
-    diagnostics::fail(diagnostics::error::array_size_overflow);
-  }
   std::unique_ptr<std::int32_t[]> table(new (std::nothrow) std::int32_t[entries]);
   if (!table) diagnostics::fail(diagnostics::error::out_of_memory);
   return table;
@@ -57,6 +54,12 @@ std::string_view view(std::span<const char> text) {
 }
 
 }  // namespace
+
+bool count_is_refused(std::int32_t count) {
+  const std::uint64_t entries = count > 0 ? static_cast<std::uint64_t>(count) : 0;
+  const std::uint64_t bytes = 4 * entries;
+  return bytes > 0xFFFFFFFFu || count > kLargestDrawableCount;
+}
 
 void run_assignment() {
   std::array<char, 6> group_code{};  // six NULs until the answer assigns it

@@ -60,6 +60,11 @@ class FrozenClock : public ::testing::Test {
           << "libfaketime hangs a sanitized program at start-up (both take over the clocks)";
     }
     if (!std::filesystem::exists(kFakeTimeLibrary)) {
+      // CI installs every tool: there, a missing one must not pass as a skip.
+      const char* ci = std::getenv("CI");
+      if (ci != nullptr && std::string(ci) == "true") {
+        FAIL() << "libfaketime not installed (Debian package faketime)";
+      }
       GTEST_SKIP()
           << "libfaketime not installed (Debian package faketime); exact-draw tests skipped";
     }
@@ -84,6 +89,8 @@ TEST_F(FrozenClock, WholeFileAndConsoleAreExact) {
       {"2024-03-05 09:07:04", "2024-03-05", "09:07:04", "X1", 3},
       {"2024-12-31 23:59:59", "2024-12-31", "23:59:59", "ABCDEF", 30},
       {"2026-01-01 00:00:00", "2026-01-01", "00:00:00", "G", 1},
+      // Every field at 9, the largest value that is padded with a "0".
+      {"2029-09-09 09:09:09", "2029-09-09", "09:09:09", "G9", 9},
   };
   for (const Case& c : cases) {
     TempDir dir;

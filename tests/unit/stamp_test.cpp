@@ -29,10 +29,22 @@ TEST(Stamp, DateAndTimeTexts) {
       {at(2024, 12, 31, 23, 59, 59), "2024-12-31", "23:59:59"},
       {at(999, 1, 2, 10, 9, 10), "999-01-02 ", "10:09:10"},     // short year: blank-filled
       {at(10000, 12, 31, 12, 0, 0), "10000-12-3", "12:00:00"},  // long year: cut after 10
+      // Each field at 9, the largest value padded with a "0", and at 10, the
+      // smallest that is not; the other fields stay at 11.
+      {at(2024, 9, 11, 11, 11, 11), "2024-09-11", "11:11:11"},
+      {at(2024, 10, 11, 11, 11, 11), "2024-10-11", "11:11:11"},
+      {at(2024, 11, 9, 11, 11, 11), "2024-11-09", "11:11:11"},
+      {at(2024, 11, 10, 11, 11, 11), "2024-11-10", "11:11:11"},
+      {at(2024, 11, 11, 9, 11, 11), "2024-11-11", "09:11:11"},
+      {at(2024, 11, 11, 10, 11, 11), "2024-11-11", "10:11:11"},
+      {at(2024, 11, 11, 11, 9, 11), "2024-11-11", "11:09:11"},
+      {at(2024, 11, 11, 11, 10, 11), "2024-11-11", "11:10:11"},
+      {at(2024, 11, 11, 11, 11, 9), "2024-11-11", "11:11:09"},
+      {at(2024, 11, 11, 11, 11, 10), "2024-11-11", "11:11:10"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(text(date_text_from(c.clock)), c.date);
-    EXPECT_EQ(text(time_text_from(c.clock).value()), c.time);
+    EXPECT_EQ(text(date_text_from(c.clock)), c.date) << c.time;
+    EXPECT_EQ(text(time_text_from(c.clock).value()), c.time) << c.date;
   }
 }
 
