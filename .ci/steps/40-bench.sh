@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs each one briefly, then bench/compare in its
 # quick mode. This shows that they build and run and that the table comes
-# out; no time is asserted (a CI machine is neither idle nor ours). The speed
-# figures worth quoting come from bench/compare on an idle machine.
+# out; no time is asserted (a CI machine is neither idle nor ours), but a
+# missed peak-memory target fails the step (bench/compare ends with status 1).
+# The speed figures worth quoting come from bench/compare on an idle machine.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$PWD/build-ci-bench

@@ -2,6 +2,7 @@
 // run with their diagnostic line and status; accepted ones make the file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -98,16 +99,35 @@ TEST(ReaderErrors, ReadFailureFollowsTheSystemsOwnText) {
       << run.err;
 }
 
+// A sanitizer reserves far more address space than the program itself uses.
+bool sanitized_program() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return std::getenv("EXAMDRAW_SANITIZED") != nullptr;
+}
+
 TEST(ReaderErrors, LineBeyondMemoryIsTooLong) {
   if (!runs_natively()) GTEST_SKIP() << "the address-space limit is set for a native child";
   constexpr std::uint64_t kLimit = 64u << 20;
   TempDir dir;
-  // A normal run must fit under the limit, or the limit proves nothing (a
-  // sanitizer build, for instance, reserves far more address space).
+  // A normal run must fit under the limit, or the limit proves nothing. Only a
+  // sanitized program may need more; for any other, needing more is a memory
+  // regression, not a reason to skip.
   const RunResult normal =
       run_program({.input = "AB\n1\n", .directory = dir.path(), .address_space_limit = kLimit});
   if (!normal.exited || normal.status != 0) {
-    GTEST_SKIP() << "the program does not run within " << (kLimit >> 20) << " MiB";
+    if (sanitized_program()) {
+      GTEST_SKIP() << "a sanitized program does not run within " << (kLimit >> 20) << " MiB";
+    }
+    FAIL() << "a normal run does not fit within " << (kLimit >> 20)
+           << " MiB of address space: status " << normal.status << ", signal " << normal.signal
+           << "\n"
+           << normal.err;
   }
   // One line of 128 MiB, with no line feed: a sparse file costs no disk.
   const std::filesystem::path input = dir / "long-line";
