@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,56 +12,88 @@
 namespace diagnostics {
 namespace {
 
-struct Expected {
+// Every entry as the program emits it: the diagnostic line, with the values it
+// is raised with filled in.
+struct Emitted {
   std::uint16_t number;
-  std::string text;
+  std::vector<Argument> arguments;
+  std::string line;
 };
 
-const std::vector<Expected> kEveryEntry = {
-    {9, "permission to access file denied, unit %d, file %s"},
-    {22, "input record too long, unit %d, file %s"},
-    {24, "end-of-file during read, unit %d, file %s"},
-    {28, "CLOSE error, unit %d, file %s"},
-    {29, "file not found, unit %d, file %s"},
-    {30, "open failure, unit %d, file %s"},
-    {38, "error during write, unit %d, file %s"},
-    {39, "error during read, unit %d, file %s"},
-    {41, "insufficient virtual memory"},
-    {42, "no such device, unit %d, file %s"},
-    {43, "file name specification error, unit %d, file %s"},
-    {47, "write to READONLY file, unit %d, file %s"},
-    {59, "list-directed I/O syntax error, unit %d, file %s"},
-    {64, "input conversion error, unit %d, file %s"},
-    {157, "Program Exception - access violation"},
-    {158, "Program Exception - datatype misalignment"},
-    {159, "Program Exception - breakpoint"},
-    {160, "Program Exception - single step"},
-    {161, "Program Exception - array bounds exceeded"},
-    {162, "Program Exception - denormal floating-point operand"},
-    {163, "Program Exception - floating stack check"},
-    {164, "Program Exception - integer divide by zero"},
-    {165, "Program Exception - integer overflow"},
-    {166, "Program Exception - privileged instruction"},
-    {167, "Program Exception - in page error"},
-    {168, "Program Exception - illegal instruction"},
-    {169, "Program Exception - noncontinuable exception"},
-    {170, "Program Exception - stack overflow"},
-    {171, "Program Exception - invalid disposition"},
-    {172, "Program Exception - exception code = 0x%lx (%ld)"},
-    {179, "Cannot allocate array - overflow on array size calculation."},
-    {200, "program aborting due to %s event"},
+const std::string kResult = "/home/t/Numere de ordine - Grupa X1    .rez";
+
+const std::vector<Emitted> kEveryEntry = {
+    {9,
+     {1, kResult},
+     "forrtl: severe (9): permission to access file denied, unit 1, file " + kResult},
+    {22, {-4, "CONIN$"}, "forrtl: severe (22): input record too long, unit -4, file CONIN$"},
+    {24, {-4, "CONIN$"}, "forrtl: severe (24): end-of-file during read, unit -4, file CONIN$"},
+    {28, {-1, "CONOUT$"}, "forrtl: severe (28): CLOSE error, unit -1, file CONOUT$"},
+    {29, {1, kResult}, "forrtl: severe (29): file not found, unit 1, file " + kResult},
+    {30, {1, kResult}, "forrtl: severe (30): open failure, unit 1, file " + kResult},
+    {38, {-1, "CONOUT$"}, "forrtl: severe (38): error during write, unit -1, file CONOUT$"},
+    {39, {-4, "CONIN$"}, "forrtl: severe (39): error during read, unit -4, file CONIN$"},
+    {41, {}, "forrtl: severe (41): insufficient virtual memory"},
+    {42, {1, kResult}, "forrtl: severe (42): no such device, unit 1, file " + kResult},
+    {43,
+     {1, kResult},
+     "forrtl: severe (43): file name specification error, unit 1, file " + kResult},
+    {47, {1, kResult}, "forrtl: severe (47): write to READONLY file, unit 1, file " + kResult},
+    {59,
+     {-4, "CONIN$"},
+     "forrtl: severe (59): list-directed I/O syntax error, unit -4, file CONIN$"},
+    {64, {-4, "CONIN$"}, "forrtl: severe (64): input conversion error, unit -4, file CONIN$"},
+    {157, {}, "forrtl: severe (157): Program Exception - access violation"},
+    {158, {}, "forrtl: severe (158): Program Exception - datatype misalignment"},
+    {159, {}, "forrtl: severe (159): Program Exception - breakpoint"},
+    {160, {}, "forrtl: severe (160): Program Exception - single step"},
+    {161, {}, "forrtl: severe (161): Program Exception - array bounds exceeded"},
+    {162, {}, "forrtl: severe (162): Program Exception - denormal floating-point operand"},
+    {163, {}, "forrtl: severe (163): Program Exception - floating stack check"},
+    {164, {}, "forrtl: severe (164): Program Exception - integer divide by zero"},
+    {165, {}, "forrtl: severe (165): Program Exception - integer overflow"},
+    {166, {}, "forrtl: severe (166): Program Exception - privileged instruction"},
+    {167, {}, "forrtl: severe (167): Program Exception - in page error"},
+    {168, {}, "forrtl: severe (168): Program Exception - illegal instruction"},
+    {169, {}, "forrtl: severe (169): Program Exception - noncontinuable exception"},
+    {170, {}, "forrtl: severe (170): Program Exception - stack overflow"},
+    {171, {}, "forrtl: severe (171): Program Exception - invalid disposition"},
+    // A floating-point divide by zero (C000008E hex): its low 16 bits, twice.
+    {172,
+     {std::int64_t{0x8E}, std::int64_t{0x8E}},
+     "forrtl: severe (172): Program Exception - exception code = 0x8e (142)"},
+    {179, {}, "forrtl: severe (179): Cannot allocate array - overflow on array size calculation."},
+    {200, {"control-BREAK"}, "forrtl: error (200): program aborting due to control-BREAK event"},
 };
 
-TEST(Catalogue, EveryEntryHasItsText) {
-  for (const Expected& entry : kEveryEntry) {
-    EXPECT_EQ(catalogue_text(entry.number), entry.text) << entry.number;
+// Every entry of the catalogue is rendered with the values of its line above,
+// all into one text, which must then hold each of these lines exactly once
+// and no placeholder: a text under another number, a placeholder left or
+// filled from the wrong value, and an entry without a line here all fail.
+TEST(Catalogue, EveryEntryRendersItsLineOnce) {
+  std::string emitted;
+  for (const CatalogueEntry& entry : catalogue_entries()) {
+    const auto listed = std::find_if(kEveryEntry.begin(), kEveryEntry.end(),
+                                     [&](const Emitted& e) { return e.number == entry.number; });
+    if (listed == kEveryEntry.end()) {
+      ADD_FAILURE() << "catalogue entry " << entry.number << " has no line here";
+      continue;
+    }
+    const std::uint32_t status = entry.number == error::console_event
+                                     ? make_status(Severity::error, entry.number)
+                                     : severe_status(entry.number);
+    emitted += diagnostic_line(status, listed->arguments.data(), listed->arguments.size());
   }
-  // ... and the catalogue holds nothing else.
-  std::set<std::uint16_t> listed;
-  for (const Expected& entry : kEveryEntry) listed.insert(entry.number);
-  std::set<std::uint16_t> present;
-  for (const CatalogueEntry& entry : catalogue_entries()) present.insert(entry.number);
-  EXPECT_EQ(present, listed);
+  EXPECT_EQ(emitted.find('%'), std::string::npos) << emitted;
+  for (const Emitted& expected : kEveryEntry) {
+    const std::string line = expected.line + "\r\n";
+    std::size_t times = 0;
+    for (std::size_t at = emitted.find(line); at != std::string::npos;
+         at = emitted.find(line, at + 1)) {
+      ++times;
+    }
+    EXPECT_EQ(times, 1u) << expected.line << "\n--- emitted:\n" << emitted;
+  }
 }
 
 TEST(Catalogue, AnyOtherNumberIsNotFound) {
@@ -114,6 +146,10 @@ TEST(Catalogue, DiagnosticLines) {
       {severe_status(29),
        {std::int64_t{-2147483648LL}, ""},
        "forrtl: severe (29): file not found, unit -2147483648, file \r\n"},
+      // A value is put as it is, placeholders and all.
+      {severe_status(30),
+       {1, "/tmp/100%d %s.rez"},
+       "forrtl: severe (30): open failure, unit 1, file /tmp/100%d %s.rez\r\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(diagnostic_line(c.status, c.arguments.data(), c.arguments.size()), c.line);
