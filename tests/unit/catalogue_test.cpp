@@ -84,7 +84,7 @@ TEST(Catalogue, EveryEntryRendersItsLineOnce) {
                                      : severe_status(entry.number);
     emitted += diagnostic_line(status, listed->arguments.data(), listed->arguments.size());
   }
-  EXPECT_EQ(emitted.find('%'), std::string::npos) << emitted;
+  EXPECT_EQ(emitted.find('%'), std::string::npos);
   for (const Emitted& expected : kEveryEntry) {
     const std::string line = expected.line + "\r\n";
     std::size_t times = 0;
@@ -92,8 +92,9 @@ TEST(Catalogue, EveryEntryRendersItsLineOnce) {
          at = emitted.find(line, at + 1)) {
       ++times;
     }
-    EXPECT_EQ(times, 1u) << expected.line << "\n--- emitted:\n" << emitted;
+    EXPECT_EQ(times, 1u) << expected.line;
   }
+  if (HasFailure()) ADD_FAILURE() << "the catalogue rendered:\n" << emitted;
 }
 
 TEST(Catalogue, AnyOtherNumberIsNotFound) {
