@@ -24,6 +24,11 @@ find_program(EXAMDRAW_WINESERVER NAMES wineserver wineserver64 PATHS /usr/lib/wi
 find_program(EXAMDRAW_WINESERVER NAMES wineserver)
 
 if(NOT EXAMDRAW_MINGW64_CXX OR NOT EXAMDRAW_WINE64 OR NOT EXAMDRAW_WINESERVER)
+  # CI installs every tool: there, leaving the Windows run out is a failure.
+  if("$ENV{CI}" STREQUAL "true")
+    message(FATAL_ERROR "Windows end-to-end tests: wine or mingw missing "
+                        "(apt-get install g++-mingw-w64-x86-64 wine wine64)")
+  endif()
   message(STATUS "Windows end-to-end tests: ${_examdraw_windows_skip_note} "
                  "(x86_64-w64-mingw32-g++: ${EXAMDRAW_MINGW64_CXX}, wine64: ${EXAMDRAW_WINE64}, "
                  "wineserver: ${EXAMDRAW_WINESERVER})")

@@ -60,11 +60,7 @@ class FrozenClock : public ::testing::Test {
           << "libfaketime hangs a sanitized program at start-up (both take over the clocks)";
     }
     if (!std::filesystem::exists(kFakeTimeLibrary)) {
-      // CI installs every tool: there, a missing one must not pass as a skip.
-      const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true") {
-        FAIL() << "libfaketime not installed (Debian package faketime)";
-      }
+      if (every_tool_required()) FAIL() << "libfaketime not installed (Debian package faketime)";
       GTEST_SKIP()
           << "libfaketime not installed (Debian package faketime); exact-draw tests skipped";
     }

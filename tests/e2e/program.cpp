@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -29,6 +30,11 @@ std::string program_path() {
 bool runs_natively() {
   const char* launcher = std::getenv("EXAMDRAW_LAUNCHER");
   return launcher == nullptr || *launcher == '\0';
+}
+
+bool every_tool_required() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
 }
 
 std::vector<std::string> environment_with(

@@ -16,6 +16,9 @@ namespace e2e {
 // started through it.
 std::string program_path();
 bool runs_natively();  // no launcher: POSIX-only checks make sense
+// CI=true: CI installs every optional tool, so a test that misses one fails
+// there instead of skipping.
+bool every_tool_required();
 
 // How standard output is opened onto a file: like the shell's `>`, `>>` and
 // `1<>` (for reading and writing, nothing cut).

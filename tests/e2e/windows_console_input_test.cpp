@@ -28,6 +28,7 @@ bool locale_available(const char* name) {
 TEST(WindowsConsoleInput, TypedLettersNameTheFile) {
   if (runs_natively()) GTEST_SKIP() << "Windows console code pages, under wine";
   if (!locale_available(kRomanian)) {
+    if (every_tool_required()) FAIL() << "needs the " << kRomanian << " locale (locales-all)";
     GTEST_SKIP() << "skipped: needs the " << kRomanian << " locale (apt-get install locales-all)";
   }
   struct Case {
