@@ -22,14 +22,14 @@ TEST(CountRefusal, BothSidesOfEachBound) {
     std::int32_t count;
     bool refused;
   };
+  // Counts of 0 or less give an empty table and an empty draw; 12485370 is
+  // the largest count the draw can finish; from 2^30 on the table's size in
+  // bytes does not fit in 32 bits, so 2^30 - 1 is the last refused only for
+  // the draw's sake.
   const Case cases[] = {
-      {kSmallestInt, false},  // negative: an empty table, an empty draw
-      {-1, false},           {0, false},       {1, false},         {12485369, false},
-      {12485370, false},  // the largest count the draw can finish
-      {12485371, true},      {12485372, true}, {1073741823, true},  // its table would still fit in
-                                                                    // 32 bits
-      {1073741824, true},  // 4 * 2^30 bytes no longer fit in 32 bits
-      {kLargestInt, true},
+      {kSmallestInt, false}, {-1, false},        {0, false},          {1, false},
+      {12485369, false},     {12485370, false},  {12485371, true},    {12485372, true},
+      {1073741823, true},    {1073741824, true}, {kLargestInt, true},
   };
   for (const Case& c : cases) EXPECT_EQ(count_is_refused(c.count), c.refused) << c.count;
 }
