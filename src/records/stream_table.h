@@ -37,7 +37,8 @@ platform::HandleType open_with_fallback(StreamUse& use, Stream& stream, const Op
 void adopt(Stream& stream, platform::Handle handle);
 
 // Last step of every open and attach: the disk-file and truncate-pending
-// flags from the handle's type (asked for when `type` is unknown), the record image with its room
+// flags from the handle's type (asked for when `type` is unknown; no cut is
+// pending for a standard handle opened for appending), the record image with its room
 // (a lack of memory throws std::bad_alloc, which the public operations turn into error 41), and the
 // stream is open.
 void mark_open(Stream& stream, platform::HandleType type);

@@ -103,7 +103,11 @@ void mark_open(Stream& stream, platform::HandleType type) {
   if (type == platform::HandleType::unknown) type = platform::handle_type(stream.handle);
   stream.disk_file = type == platform::HandleType::disk;
   stream.terminal = type == platform::HandleType::character;
-  stream.truncate_pending = stream.disk_file;
+  // The cut after the first record makes the file hold this run's bytes
+  // alone. A standard handle opened for appending (a log shared by several
+  // runs) is not ours to cut: another writer may have appended meanwhile.
+  stream.truncate_pending =
+      stream.disk_file && (stream.owns_handle || !platform::appends_at_end(stream.handle));
   stream.image.reserve(kRecordImageLength);
   stream.image.start();
   stream.open = true;

@@ -97,9 +97,8 @@ void run_assignment() {
   if (!stamp.time) diagnostics::fail(diagnostics::error::record_overflow);
   records::write_with_layout(file, records::kFileStampLayout,
                              {Item::of_text(view(stamp.date)), Item::of_text(view(*stamp.time))});
-  records::write_with_layout(
-      console, records::kConsoleStampLayout,
-      {Item::of_text(view(stamp.date)), Item::of_text(view(*stamp.time))});
+  records::write_with_layout(console, records::kConsoleStampLayout,
+                             {Item::of_text(view(stamp.date)), Item::of_text(view(*stamp.time))});
   records::close_stream(file);
 }
 
