@@ -86,7 +86,9 @@ std::string null_device_name();
 
 // The absolute form of `name`, made against the current directory the way the
 // OS does it textually (no symbolic links followed). Empty when the OS cannot
-// make one or it would need 257 characters or more.
+// make one or it would need 257 characters or more. For showing a name only:
+// the text may name another file than `name` does (a symbolic link before
+// "..", a folder name that the Windows ANSI code page cannot spell).
 std::string absolute_path(const std::string& name);
 
 HandleType handle_type(Handle handle);

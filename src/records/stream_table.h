@@ -2,6 +2,7 @@
 // file and the console streams share. Not for use outside src/records/streams*.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,8 +44,12 @@ void adopt(Stream& stream, platform::Handle handle);
 // stream is open.
 void mark_open(Stream& stream, platform::HandleType type);
 
-// First 256 characters, no leading blanks, no trailing blanks or NULs.
-std::string trimmed_name(std::string_view name);
+// The longest name that diagnostics show.
+inline constexpr std::size_t kShownNameLength = 256;
+
+// No leading blanks, no trailing blanks or NULs; cut to `longest` characters
+// first.
+std::string trimmed_name(std::string_view name, std::size_t longest = SIZE_MAX);
 
 // The OS position of standard input moved back over the bytes read but not
 // used (console input only). Returns 0 or the OS code.

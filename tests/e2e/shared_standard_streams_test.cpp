@@ -2,6 +2,7 @@
 // several runs append to at once, and an input pipe set not to wait.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -77,20 +78,23 @@ TEST(SharedInput, PipeSetNotToWaitGetsItsAnswersLater) {
   const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   ASSERT_GE(error_fd, 0);
   const int pid = spawn_program(
-      {.directory = dir.path(), .output_file = out},
+      {.environment = {{"FOR_PRINT", out.string()}}, .directory = dir.path()},
       {.input = answers[0], .error = error_fd, .close = {answers[0], answers[1], error_fd}});
   close(answers[0]);
   close(error_fd);
+  // A program that ended early must fail the checks below, not the test process.
+  signal(SIGPIPE, SIG_IGN);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::string typed = "N1\n";
-  ASSERT_EQ(write(answers[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  EXPECT_EQ(write(answers[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_EQ(write(answers[1], "4\n", 2), 2);
+  EXPECT_EQ(write(answers[1], "4\n", 2), 2);
   close(answers[1]);
   const RunResult run = wait_for_program(pid);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_file(errors), "");
+  EXPECT_EQ(read_file(out).substr(0, 8), " Grupa: ");
   EXPECT_EQ(read_file(out).size(), kConsoleBytes);
   EXPECT_EQ(read_file(dir / result_file_name("N1")).size(), 88u + 29u * 4);
 }
