@@ -138,7 +138,8 @@ Stream& open_named(std::int32_t unit, std::string_view name, platform::Dispositi
   const std::string shown = trimmed_name(name, kShownNameLength);
   const std::string shown_to_nul = shown.substr(0, shown.find('\0'));
   std::string resolved = platform::absolute_path(shown_to_nul);
-  prepare(stream, unit, resolved.empty() ? shown_to_nul : std::move(resolved));
+  if (resolved.empty()) resolved = shown_to_nul;
+  prepare(stream, unit, std::move(resolved));
   // Handing the name cut at its NUL to the OS would open a different file.
   if (path.find('\0') != std::string::npos) report_failure(use, stream, error::bad_file_name);
 
