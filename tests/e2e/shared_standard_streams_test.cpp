@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -64,6 +65,33 @@ TEST(SharedOutput, RunsAppendingToOneLogLoseNothing) {
   EXPECT_EQ(occurrences(content, " Grupa: "), static_cast<std::size_t>(kRuns));
   EXPECT_EQ(occurrences(content, " Numar de studenti in grupa: "), static_cast<std::size_t>(kRuns));
   EXPECT_EQ(content.find('\0'), std::string::npos);
+}
+
+TEST(SharedOutput, AppendOnlyFileTakesTheRun) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX redirections)";
+  TempDir dir;
+  const fs::path log = dir / "audit.log";
+  const std::string older = "older line\r\n";
+  write_file(log, older);
+  const std::string quoted = "'" + log.string() + "'";
+  if (std::system(("chattr +a " + quoted + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "needs chattr +a (Debian package e2fsprogs), as root on a file system "
+                    "with file attributes";
+  }
+  // The attribute must go, or the folder cannot be removed.
+  struct Unset {
+    std::string command;
+    ~Unset() { std::system(command.c_str()); }
+  } unset{"chattr -a " + quoted};
+  const RunResult run = run_program({.input = "C1\n3\n",
+                                     .directory = dir.path(),
+                                     .output_file = log,
+                                     .output_mode = OutputMode::append});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string content = read_file(log);
+  EXPECT_EQ(content.size(), older.size() + kConsoleBytes);
+  EXPECT_EQ(content.substr(0, older.size()), older);
+  EXPECT_EQ(read_file(dir / result_file_name("C1")).size(), 88u + 29u * 3);
 }
 
 TEST(SharedInput, PipeSetNotToWaitGetsItsAnswersLater) {
