@@ -5,10 +5,11 @@
 // Checked besides the sanitizers' own findings:
 // - a field is written only on ScanOutcome::assigned; a text field is exactly
 //   its length (a heap block of that size, so ASan sees any byte beyond);
-// - every line handed to the scanner is a heap block of exactly its length,
-//   freed at the next line, so reading past a line or keeping it too long is
-//   caught;
-// - the outcome does not depend on how the source chunks its bytes;
+// - every piece of a line handed to the scanner is a heap block of exactly
+//   its length, freed at the next piece, so reading past a piece or keeping
+//   it too long is caught;
+// - the outcome does not depend on how the source chunks its bytes, nor on
+//   whether the scanner gets each line in pieces or whole;
 // - a read failure or a too-long line is reported only when it happened.
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -77,23 +79,51 @@ class FuzzBytes final : public ByteSource {
   bool delivered_last_ = false;
 };
 
-// Copies every line into a block of exactly its size.
+// Copies every piece into a block of exactly its size. `whole` gathers each
+// line first and hands it out in one piece, as a reader that held whole lines
+// would see it.
 class ExactLines final : public LineSource {
  public:
-  explicit ExactLines(LineSource& lines) : lines_(lines) {}
-  Status next_line(std::string_view& line) override {
+  ExactLines(LineSource& lines, bool whole) : lines_(lines), whole_(whole) {}
+  Status next_line(std::string_view& piece) override {
     copy_.reset();
     std::string_view inner;
-    const Status status = lines_.next_line(inner);
+    Status status = lines_.next_line(inner);
     if (status != Status::line) return status;
-    copy_ = std::make_unique<char[]>(inner.size());
-    std::memcpy(copy_.get(), inner.data(), inner.size());
-    line = {copy_.get(), inner.size()};
-    return status;
+    if (whole_) {
+      std::string line(inner);
+      while (lines_.has_more()) {
+        status = lines_.more_of_line(inner.size(), inner);
+        if (status != Status::line) return status;
+        line.append(inner);
+      }
+      return hand_out(line, piece);
+    }
+    return hand_out(inner, piece);
   }
+  bool has_more() const override { return !whole_ && lines_.has_more(); }
+  Status more_of_line(std::size_t used, std::string_view& piece) override {
+    check(used <= piece.size());
+    std::string_view inner = inner_;
+    const Status status = lines_.more_of_line(used, inner);
+    copy_.reset();
+    if (status != Status::line) return status;
+    return hand_out(inner, piece);
+  }
+  Status finish_line() override { return lines_.finish_line(); }
 
  private:
+  Status hand_out(std::string_view inner, std::string_view& piece) {
+    copy_ = std::make_unique<char[]>(inner.size());
+    std::memcpy(copy_.get(), inner.data(), inner.size());
+    piece = {copy_.get(), inner.size()};
+    inner_ = whole_ ? std::string_view() : inner;
+    return Status::line;
+  }
+
   LineSource& lines_;
+  bool whole_;
+  std::string_view inner_;  // the inner source's last piece
   std::unique_ptr<char[]> copy_;
 };
 
@@ -109,7 +139,7 @@ constexpr std::int32_t kUntouchedInteger = 0x5a5a5a5a;
 constexpr int kMostCalls = 64;
 
 std::vector<Result> read_answers(const std::uint8_t* data, std::size_t size, std::uint64_t seed,
-                                 std::uint64_t hash) {
+                                 std::uint64_t hash, bool whole_lines) {
   const ByteSource::Status last = hash % 8 == 0   ? ByteSource::Status::failed
                                   : hash % 8 == 1 ? ByteSource::Status::aborted
                                                   : ByteSource::Status::end_of_data;
@@ -119,7 +149,7 @@ std::vector<Result> read_answers(const std::uint8_t* data, std::size_t size, std
 
   FuzzBytes bytes(data, size, seed, last);
   records::InputLines input(bytes, 1 + (hash >> 24) % 300, max_capacity);
-  ExactLines lines(input);
+  ExactLines lines(input, whole_lines);
   const auto value_buffer = std::make_unique<char[]>(records::kValueBufferSize);
   const std::span<char> buffer(value_buffer.get(), records::kValueBufferSize);
 
@@ -164,8 +194,9 @@ std::vector<Result> read_answers(const std::uint8_t* data, std::size_t size, std
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::uint64_t hash = hash_of(data, size);
-  const std::vector<Result> chunked = read_answers(data, size, hash | 1, hash);
-  const std::vector<Result> byte_by_byte = read_answers(data, size, 0, hash);
+  const std::vector<Result> chunked = read_answers(data, size, hash | 1, hash, false);
+  const std::vector<Result> byte_by_byte = read_answers(data, size, 0, hash, false);
   check(chunked == byte_by_byte);
+  check(chunked == read_answers(data, size, hash | 1, hash, true));
   return 0;
 }

@@ -86,10 +86,20 @@ std::string null_device_name();
 
 // The absolute form of `name`, made against the current directory the way the
 // OS does it textually (no symbolic links followed). Empty when the OS cannot
-// make one or it would need 257 characters or more.
+// make one or it would need 257 characters or more. For showing a name only:
+// the text may name another file than `name` does (a symbolic link before
+// "..", a folder name that the Windows ANSI code page cannot spell).
 std::string absolute_path(const std::string& name);
 
 HandleType handle_type(Handle handle);
+
+// Whether every write through the handle goes to the end of the file,
+// wherever the handle's position stands: a file opened for appending (POSIX
+// O_APPEND; on Windows a handle granted appending but not writing, the only
+// form of appending a handle itself shows). Others may append to such a file
+// at the same time, so its length is not ours to set. False when it cannot be
+// told.
+bool appends_at_end(Handle handle);
 
 enum class StandardStream { input, output, error };
 
@@ -131,8 +141,10 @@ std::uint32_t take_back_bytes(Handle handle, std::size_t count);
 // negative). Returns 0 or the OS code.
 std::uint32_t move_position(Handle handle, std::int64_t offset);
 
-// Reads at most `capacity` bytes. Tells end of data and failure apart; an OS
-// read abandoned because of a console event is reported as `aborted`.
+// Reads at most `capacity` bytes, waiting for them as long as it takes, also
+// on a handle set not to wait (its "no data yet" is no failure). Tells end of
+// data and failure apart; an OS read abandoned because of a console event is
+// reported as `aborted`.
 struct ReadResult {
   enum class Outcome { data, end_of_data, failed, aborted } outcome = Outcome::data;
   std::size_t count = 0;

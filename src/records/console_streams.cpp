@@ -101,14 +101,15 @@ Stream& attach(std::int32_t unit) {
     return stream;
   }
 
-  const std::string trimmed = trimmed_name(*value);
-  const Device device = device_named(trimmed);
+  // The whole name decides, as it is the whole name that a file would be
+  // opened under.
+  const Device device = device_named(trimmed_name(*value));
   if (device == Device::none) {
     use.end();
     return open_file_stream(unit, *value, disposition);
   }
   // A device keeps the name it was given; it is no file to make absolute.
-  prepare(stream, unit, trimmed);
+  prepare(stream, unit, trimmed_name(*value, kShownNameLength));
   platform::HandleType type = platform::HandleType::unknown;
   switch (device) {
     case Device::refused:

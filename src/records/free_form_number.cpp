@@ -22,11 +22,144 @@ std::optional<std::int32_t> in_range(bool negative, std::int64_t magnitude) {
   return static_cast<std::int32_t>(value);
 }
 
+// The text of a numeric token, taken one character at a time: as typed while
+// it is short; beyond that, an equivalent text made of what real_token_value
+// depends on. Its shape is followed as real_token_value reads it:
+// [sign] digits with at most one "." [exponent letter [sign] digits].
+class TokenText {
+ public:
+  void add(char c) {
+    if (typed_.size() < kTypedTokenLength) {
+      typed_.push_back(c);
+    } else {
+      long_ = true;
+    }
+    follow(c);
+  }
+
+  std::string text() const { return long_ ? digest() : typed_; }
+
+ private:
+  enum class Part {
+    start,
+    signed_start,
+    integer,
+    fraction,
+    exponent_start,
+    exponent_signed,
+    exponent,
+    invalid
+  };
+
+  // The longest decimal expansion of a point halfway between two doubles has
+  // 767 significant digits: past that, rounding depends only on whether a
+  // digit is not zero.
+  static constexpr std::size_t kSignificantDigits = 800;
+  // Far beyond every exponent that gives a double other than 0 or overflow.
+  static constexpr std::int64_t kExponentCeiling = 1'000'000'000'000'000;
+
+  void follow(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (ascii::is(byte, ascii::digit)) {
+      switch (part_) {
+        case Part::start:
+        case Part::signed_start:
+        case Part::integer:
+          part_ = Part::integer;
+          take_mantissa_digit(c, false);
+          break;
+        case Part::fraction:
+          take_mantissa_digit(c, true);
+          break;
+        case Part::exponent_start:
+        case Part::exponent_signed:
+        case Part::exponent:
+          part_ = Part::exponent;
+          exponent_ = std::min(exponent_ * 10 + (c - '0'), kExponentCeiling);
+          break;
+        case Part::invalid:
+          break;
+      }
+    } else if (c == '.') {
+      const bool before_point =
+          part_ == Part::start || part_ == Part::signed_start || part_ == Part::integer;
+      part_ = before_point ? Part::fraction : Part::invalid;
+    } else if (ascii::is(byte, ascii::sign)) {
+      if (part_ == Part::start) {
+        part_ = Part::signed_start;
+        negative_ = c == '-';
+      } else if (part_ == Part::exponent_start) {
+        part_ = Part::exponent_signed;
+        exponent_negative_ = c == '-';
+      } else {
+        part_ = Part::invalid;
+      }
+    } else if (ascii::is(byte, ascii::exponent) && mantissa_digit_ &&
+               (part_ == Part::integer || part_ == Part::fraction)) {
+      part_ = Part::exponent_start;
+    } else {
+      part_ = Part::invalid;
+    }
+  }
+
+  void take_mantissa_digit(char c, bool fraction) {
+    mantissa_digit_ = true;
+    if (significant_.empty() && c == '0') {
+      if (fraction) --scale_;  // a leading zero after the point moves it
+      return;
+    }
+    if (significant_.size() < kSignificantDigits) {
+      significant_.push_back(c);
+      if (fraction) --scale_;
+      return;
+    }
+    sticky_ = sticky_ || c != '0';
+    if (!fraction) scale_ = std::min(scale_ + 1, kExponentCeiling);
+  }
+
+  std::string digest() const {
+    const bool complete = part_ == Part::integer || part_ == Part::exponent ||
+                          (part_ == Part::fraction && mantissa_digit_);
+    if (!complete) return ".";  // no number, as the typed text is none
+    std::string text = negative_ ? "-" : "";
+    if (significant_.empty()) return text + "0";
+    // The digits as an integer, a sticky "1" standing for every nonzero digit
+    // dropped after them, scaled by a power of ten.
+    text += significant_;
+    std::int64_t power = (exponent_negative_ ? -exponent_ : exponent_) + scale_;
+    if (sticky_) {
+      text += '1';
+      --power;
+    }
+    return text + "e" + std::to_string(power);
+  }
+
+  std::string typed_;
+  bool long_ = false;
+  Part part_ = Part::start;
+  bool negative_ = false;
+  bool mantissa_digit_ = false;
+  std::string significant_;  // from the first nonzero digit of the mantissa
+  bool sticky_ = false;      // a nonzero digit was dropped after them
+  std::int64_t scale_ = 0;   // the power of ten of the last digit kept
+  bool exponent_negative_ = false;
+  std::int64_t exponent_ = 0;  // magnitude, capped
+};
+
 }  // namespace
+
+void IntegerDigits::add(int digit) {
+  magnitude_ = std::min(magnitude_ * 10 + (digit - '0'), kCeiling + 1);
+}
+
+std::optional<std::int32_t> IntegerDigits::value() const {
+  return in_range(false, magnitude_);
+}
 
 std::optional<NumericToken> take_numeric_token(LineCursor& cursor) {
   NumericToken token;
-  const std::size_t start = cursor.mark();
+  TokenText text;
+  bool first = true;
   bool any_digit = false;
   bool sign_taken = false;
   bool digit_since_sign = false;  // since the start, or since the last sign
@@ -40,7 +173,7 @@ std::optional<NumericToken> take_numeric_token(LineCursor& cursor) {
     const int c = cursor.current();
     if (c == LineCursor::kEndOfLine || ascii::is(c, ascii::ends_number)) break;
     if (c == '*') {
-      token.text = cursor.since(start);
+      token.text = text.text();
       cursor.advance();
       token.repeat = true;
       break;
@@ -50,7 +183,7 @@ std::optional<NumericToken> take_numeric_token(LineCursor& cursor) {
       magnitude = std::min(magnitude * 10 + (c - '0'), kCeiling + 1);
     } else if (ascii::is(c, ascii::sign)) {
       if (sign_taken && !digit_since_sign) return std::nullopt;
-      integer_shape = integer_shape && cursor.mark() == start;
+      integer_shape = integer_shape && first;
       negative = c == '-';
       sign_taken = true;
       digit_since_sign = false;
@@ -65,10 +198,12 @@ std::optional<NumericToken> take_numeric_token(LineCursor& cursor) {
     } else {
       return std::nullopt;
     }
+    text.add(static_cast<char>(c));
+    first = false;
     cursor.advance();
   }
   if (!any_digit || (sign_taken && !digit_since_sign)) return std::nullopt;
-  if (!token.repeat) token.text = cursor.since(start);
+  if (!token.repeat) token.text = text.text();
   if (integer_shape) token.integer = in_range(negative, magnitude);
   return token;
 }

@@ -5,16 +5,25 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "records/free_form_cursor.h"
 
 namespace records {
 
+// Tokens up to this length keep their text as typed.
+inline constexpr std::size_t kTypedTokenLength = 1024;
+
 struct NumericToken {
-  std::string_view text;  // the characters taken, without the "*" of a repeat form
-  bool real = false;      // has a "." or an exponent letter
-  bool repeat = false;    // ended with "*": text is a repeat count
+  // The characters taken, without the "*" of a repeat form. A token longer
+  // than kTypedTokenLength keeps a shorter text in their place, which
+  // real_token_value converts alike: a real number needs no more than its
+  // first 800 significant digits, whether any digit after them is not zero,
+  // and its exponent, so a line of digits costs no memory for its length.
+  std::string text;
+  bool real = false;    // has a "." or an exponent letter
+  bool repeat = false;  // ended with "*": text is a repeat count
   // The value of the text as an integer token, worked out while it is taken:
   // what integer_token_value(text) gives.
   std::optional<std::int32_t> integer;
@@ -27,6 +36,17 @@ struct NumericToken {
 // token lacks a digit, or a digit after its last sign; the cursor then stands
 // on that character.
 std::optional<NumericToken> take_numeric_token(LineCursor& cursor);
+
+// Decimal digits taken one at a time: their value for a 32-bit field, as
+// integer_token_value gives it for them.
+class IntegerDigits {
+ public:
+  void add(int digit);  // '0'..'9'
+  std::optional<std::int32_t> value() const;
+
+ private:
+  std::int64_t magnitude_ = 0;
+};
 
 // An optional leading sign and decimal digits, within -2147483648..2147483647.
 // Nothing for any other text (a conversion error).

@@ -55,6 +55,9 @@ class ValueScanner {
         limit_(std::min(value_buffer.size(), kValueBufferSize)),
         field_(field) {}
 
+  // The value, then the rest of the line read through (what is left of it
+  // is dropped); a read that fails there ends the call as it would have
+  // before the value was found.
   ScanOutcome scan();
 
   // The result of ScanOutcome::assigned for the field's kind.
@@ -68,8 +71,10 @@ class ValueScanner {
   Step after_repeat_count();
   Step take_number();
   Step take_logical();
+  ScanOutcome scan_value();
   ScanOutcome take_quoted();
   ScanOutcome take_unquoted();
+  ScanOutcome continue_unquoted();
   bool append(char c);
 
   LineCursor cursor_;
@@ -82,6 +87,26 @@ class ValueScanner {
 };
 
 ScanOutcome ValueScanner::scan() {
+  const ScanOutcome outcome = scan_value();
+  switch (outcome) {
+    case ScanOutcome::assigned:
+    case ScanOutcome::unchanged:
+    case ScanOutcome::syntax_error:
+    case ScanOutcome::conversion_error:
+      if (const auto status = cursor_.finish_line(); status != LineSource::Status::line) {
+        return outcome_of(status);
+      }
+      break;
+    case ScanOutcome::end_of_input:
+    case ScanOutcome::read_failed:
+    case ScanOutcome::read_aborted:
+    case ScanOutcome::record_too_long:
+      break;  // no line is left to read through
+  }
+  return outcome;
+}
+
+ScanOutcome ValueScanner::scan_value() {
   if (const auto status = cursor_.next_line(); status != LineSource::Status::line) {
     return outcome_of(status);
   }
@@ -114,16 +139,24 @@ Step ValueScanner::classify_for_text() {
   const int c = cursor_.current();
   if (c == '/' || c == ',') return finished(ScanOutcome::unchanged);
   if (c == '\'' || c == '"') return finished(take_quoted());
-  std::size_t digits = 0;
-  while (ascii::is(cursor_.peek(digits), ascii::digit)) ++digits;
-  if (digits > 0 && cursor_.peek(digits) == '*') {
-    const std::size_t start = cursor_.mark();
-    for (std::size_t i = 0; i < digits; ++i) cursor_.advance();
-    if (!integer_token_value(cursor_.since(start))) return finished(ScanOutcome::conversion_error);
-    cursor_.advance();  // the "*"
+  if (!ascii::is(c, ascii::digit)) return finished(take_unquoted());
+  // Digits are a repeat count when a "*" follows them, else the start of an
+  // unquoted value: taken once, as both.
+  IntegerDigits count;
+  bool fits = true;
+  for (int digit = c; ascii::is(digit, ascii::digit); digit = cursor_.current()) {
+    count.add(digit);
+    fits = fits && append(static_cast<char>(digit));
+    cursor_.advance();
+  }
+  if (cursor_.current() == '*') {
+    length_ = 0;  // the count is no part of the value
+    if (!count.value()) return finished(ScanOutcome::conversion_error);
+    cursor_.advance();
     return after_repeat_count();
   }
-  return finished(take_unquoted());
+  if (!fits) return finished(ScanOutcome::syntax_error);
+  return finished(continue_unquoted());
 }
 
 Step ValueScanner::classify_for_number() {
@@ -211,12 +244,17 @@ ScanOutcome ValueScanner::take_quoted() {
 
 ScanOutcome ValueScanner::take_unquoted() {
   // The first character belongs to the value whatever it is.
-  int c = cursor_.current();
-  do {
+  if (!append(static_cast<char>(cursor_.current()))) return ScanOutcome::syntax_error;
+  cursor_.advance();
+  return continue_unquoted();
+}
+
+ScanOutcome ValueScanner::continue_unquoted() {
+  for (int c = cursor_.current();
+       c != LineCursor::kEndOfLine && !ascii::is(c, ascii::ends_unquoted); c = cursor_.current()) {
     if (!append(static_cast<char>(c))) return ScanOutcome::syntax_error;
     cursor_.advance();
-    c = cursor_.current();
-  } while (c != LineCursor::kEndOfLine && !ascii::is(c, ascii::ends_unquoted));
+  }
   return ScanOutcome::assigned;
 }
 

@@ -2,6 +2,7 @@
 // file and the console streams share. Not for use outside src/records/streams*.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,13 +38,18 @@ platform::HandleType open_with_fallback(StreamUse& use, Stream& stream, const Op
 void adopt(Stream& stream, platform::Handle handle);
 
 // Last step of every open and attach: the disk-file and truncate-pending
-// flags from the handle's type (asked for when `type` is unknown), the record image with its room
+// flags from the handle's type (asked for when `type` is unknown; no cut is
+// pending for a standard handle opened for appending), the record image with its room
 // (a lack of memory throws std::bad_alloc, which the public operations turn into error 41), and the
 // stream is open.
 void mark_open(Stream& stream, platform::HandleType type);
 
-// First 256 characters, no leading blanks, no trailing blanks or NULs.
-std::string trimmed_name(std::string_view name);
+// The longest name that diagnostics show.
+inline constexpr std::size_t kShownNameLength = 256;
+
+// No leading blanks, no trailing blanks or NULs; cut to `longest` characters
+// first.
+std::string trimmed_name(std::string_view name, std::size_t longest = SIZE_MAX);
 
 // The OS position of standard input moved back over the bytes read but not
 // used (console input only). Returns 0 or the OS code.

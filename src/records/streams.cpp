@@ -103,14 +103,18 @@ void mark_open(Stream& stream, platform::HandleType type) {
   if (type == platform::HandleType::unknown) type = platform::handle_type(stream.handle);
   stream.disk_file = type == platform::HandleType::disk;
   stream.terminal = type == platform::HandleType::character;
-  stream.truncate_pending = stream.disk_file;
+  // The cut after the first record makes the file hold this run's bytes
+  // alone. A standard handle opened for appending (a log shared by several
+  // runs) is not ours to cut: another writer may have appended meanwhile.
+  stream.truncate_pending =
+      stream.disk_file && (stream.owns_handle || !platform::appends_at_end(stream.handle));
   stream.image.reserve(kRecordImageLength);
   stream.image.start();
   stream.open = true;
 }
 
-std::string trimmed_name(std::string_view name) {
-  name = name.substr(0, std::min<std::size_t>(name.size(), 256));
+std::string trimmed_name(std::string_view name, std::size_t longest) {
+  name = name.substr(0, std::min(name.size(), longest));
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
   return std::string(name);
@@ -125,16 +129,20 @@ using namespace stream_table;
 Stream& open_named(std::int32_t unit, std::string_view name, platform::Disposition disposition) {
   Stream& stream = slot_for(unit);
   StreamUse use(stream.in_use);
-  const std::string trimmed = trimmed_name(name);
-  // The OS reads a name only up to its first NUL: that is the file it would
-  // open, so that is the name diagnostics show.
-  const std::string os_name = trimmed.substr(0, trimmed.find('\0'));
-  std::string resolved = platform::absolute_path(os_name);
-  prepare(stream, unit, resolved.empty() ? std::string(os_name) : std::move(resolved));
-  // Handing the cut name to the OS would silently open a different file.
-  if (os_name.size() != trimmed.size()) report_failure(use, stream, error::bad_file_name);
+  // The system gets the name as given, whole, and resolves a relative one
+  // against its own current folder: a name of our making (cut, or made
+  // absolute by text) could reach another file than the one named.
+  const std::string path = trimmed_name(name);
+  // Diagnostics show at most 256 characters of it, made absolute; the OS
+  // reads a name only up to its first NUL, so they show no more than that.
+  const std::string shown = trimmed_name(name, kShownNameLength);
+  const std::string shown_to_nul = shown.substr(0, shown.find('\0'));
+  std::string resolved = platform::absolute_path(shown_to_nul);
+  if (resolved.empty()) resolved = shown_to_nul;
+  prepare(stream, unit, std::move(resolved));
+  // Handing the name cut at its NUL to the OS would open a different file.
+  if (path.find('\0') != std::string::npos) report_failure(use, stream, error::bad_file_name);
 
-  const std::string& path = stream.name;
   const platform::Direction direction =
       unit == kConsoleInputUnit ? platform::Direction::input : platform::Direction::output;
   mark_open(stream, open_with_fallback(

@@ -40,11 +40,12 @@ struct Stream {
 };
 
 // Opens a formatted sequential file stream: open_or_create for status
-// "unknown", open_existing for "old". The name is cut to 256 characters,
-// trimmed of leading blanks and trailing blanks and NULs, and made absolute; a
-// NUL left inside it is refused (error 43). Nothing of an existing file is cut
-// at open. A failure ends the run with its diagnostic; the unit must not be
-// open.
+// "unknown", open_existing for "old". The name, trimmed of leading blanks and
+// trailing blanks and NULs, goes to the OS whole and as given (a relative name
+// is the OS's to resolve); a NUL left inside it is refused (error 43).
+// Diagnostics show its first 256 characters, made absolute. Nothing of an
+// existing file is cut at open. A failure ends the run with its diagnostic;
+// the unit must not be open.
 Stream& open_file_stream(std::int32_t unit, std::string_view name,
                          platform::Disposition disposition);
 

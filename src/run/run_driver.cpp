@@ -96,13 +96,12 @@ void run_assignment() {
   }
   table.reset();
 
-  const DateText date = make_date_text();
-  const std::optional<TimeText> time = make_time_text();
-  if (!time) diagnostics::fail(diagnostics::error::record_overflow);
+  const Stamp stamp = make_stamp();
+  if (!stamp.time) diagnostics::fail(diagnostics::error::record_overflow);
   records::write_with_layout(file, records::kFileStampLayout,
-                             {Item::of_text(view(date)), Item::of_text(view(*time))});
+                             {Item::of_text(view(stamp.date)), Item::of_text(view(*stamp.time))});
   records::write_with_layout(console, records::kConsoleStampLayout,
-                             {Item::of_text(view(date)), Item::of_text(view(*time))});
+                             {Item::of_text(view(stamp.date)), Item::of_text(view(*stamp.time))});
   records::close_stream(file);
 }
 

@@ -50,12 +50,9 @@ std::optional<TimeText> time_text_from(const platform::LocalTime& clock) {
   return text;
 }
 
-DateText make_date_text() {
-  return date_text_from(platform::local_time());
-}
-
-std::optional<TimeText> make_time_text() {
-  return time_text_from(platform::local_time());
+Stamp make_stamp(ClockReading read_clock) {
+  const platform::LocalTime now = read_clock();
+  return {date_text_from(now), time_text_from(now)};
 }
 
 }  // namespace run

@@ -17,8 +17,13 @@ using TimeText = std::array<char, 8>;   // hh:mm:ss
 DateText date_text_from(const platform::LocalTime& clock);
 std::optional<TimeText> time_text_from(const platform::LocalTime& clock);
 
-// Each reads the local clock once.
-DateText make_date_text();
-std::optional<TimeText> make_time_text();
+// Both texts of the stamp, from one reading of the local clock: two readings
+// could fall on either side of midnight and name an instant a day away.
+struct Stamp {
+  DateText date;
+  std::optional<TimeText> time;  // as time_text_from gives it
+};
+using ClockReading = platform::LocalTime (*)();
+Stamp make_stamp(ClockReading read_clock = platform::local_time);
 
 }  // namespace run

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "program.h"
@@ -111,9 +112,13 @@ bool sanitized_program() {
   return std::getenv("EXAMDRAW_SANITIZED") != nullptr;
 }
 
-TEST(ReaderErrors, LineBeyondMemoryIsTooLong) {
+// Error 22 for the line buffer: the reader keeps only a few bytes of a line,
+// so no line, however long, needs more memory than a normal run; the fault
+// injection (tests/fault/fault_points_test.cpp) refuses the buffer itself.
+TEST(ReaderAnswers, LinesLongerThanMemoryGiveTheResultsOfShortOnes) {
   if (!runs_natively()) GTEST_SKIP() << "the address-space limit is set for a native child";
   constexpr std::uint64_t kLimit = 64u << 20;
+  constexpr std::size_t kLong = 128u << 20;  // twice the limit
   TempDir dir;
   // A normal run must fit under the limit, or the limit proves nothing. Only a
   // sanitized program may need more; for any other, needing more is a memory
@@ -129,15 +134,43 @@ TEST(ReaderErrors, LineBeyondMemoryIsTooLong) {
            << "\n"
            << normal.err;
   }
-  // One line of 128 MiB, with no line feed: a sparse file costs no disk.
-  const std::filesystem::path input = dir / "long-line";
-  write_file(input, "");
-  std::filesystem::resize_file(input, 128u << 20);
-  const RunResult run =
-      run_program({.directory = dir.path(), .input_file = input, .address_space_limit = kLimit});
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.status, 22);
-  EXPECT_TRUE(starts_with(run.err, severe_line(22, "input record too long"))) << run.err;
+  struct Row {
+    const char* what;
+    std::string head;
+    char filler;  // kLong of them after the head
+    std::string tail;
+    int status;
+    unsigned rows;  // of the result file, when the status is 0
+  };
+  const Row rows[] = {
+      {"a count, then blanks to the line's end", "AB\n3", ' ', "\n", 0, 3},
+      {"blanks before the count", "AB\n", ' ', "3\n", 0, 3},
+      {"blank lines' worth of blanks before the group", "", ' ', "AB\n3\n", 0, 3},
+      {"zeros in front of the count", "AB\n", '0', "3\n", 0, 3},
+      {"a real count with its digits far apart", "AB\n0.", '0', "3e134217729\n", 0, 3},
+      {"the rest of a line of NULs, then no count", "", '\0', "", 24, 0},
+      {"a group code far too long", "", 'x', "\n3\n", 59, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::filesystem::path input = dir / "answers";
+    {
+      std::ofstream out(input, std::ios::binary | std::ios::trunc);
+      out << row.head;
+      const std::string block(1u << 20, row.filler);
+      for (std::size_t written = 0; written < kLong; written += block.size()) out << block;
+      out << row.tail;
+    }
+    const RunResult run =
+        run_program({.directory = dir.path(), .input_file = input, .address_space_limit = kLimit});
+    std::filesystem::remove(input);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, row.status) << run.err.substr(0, 200);
+    if (row.status == 0) {
+      EXPECT_EQ(std::filesystem::file_size(dir / result_file_name("AB")), 88u + 29u * row.rows);
+      std::filesystem::remove(dir / result_file_name("AB"));
+    }
+  }
 }
 
 // Error 41 for the reader's value buffer: no address-space limit separates

@@ -151,6 +151,13 @@ class NormalRun {
     }
   }
 
+  // Diagnostics show the absolute form of a name that was opened relative to
+  // the run's folder.
+  std::string shown_name(const std::string& opened) const {
+    if (opened.empty() || opened.front() == '/') return opened;
+    return (run_.dir / opened).string();
+  }
+
   const FaultRun& run() const { return run_; }
   const Scenario& scenario() const { return scenario_; }
 
@@ -175,8 +182,8 @@ class NormalRun {
 
   StreamOf stream_of(long handle, const std::string& open_name = "") const {
     const auto found = opened_.find(handle);
-    const std::string name = !open_name.empty()       ? open_name
-                             : found != opened_.end() ? found->second
+    const std::string name = !open_name.empty()       ? shown_name(open_name)
+                             : found != opened_.end() ? shown_name(found->second)
                              : handle == 0            ? "CONIN$"
                                                       : "CONOUT$";
     if (handle == 0 || name.ends_with("answers.txt")) return {-4, name};

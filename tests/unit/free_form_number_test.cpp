@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -161,6 +163,82 @@ TEST(NumericToken, RealValuesAndTheChoicesLeftOpen) {
       {"0x10", std::nullopt},
   };
   for (const Row& row : rows) EXPECT_EQ(real_token_value(row.text), row.value) << row.text;
+}
+
+// A token as long as a line may be is kept in bounded memory: the text taken
+// in its place converts as the whole token would.
+std::optional<double> value_as_taken(const std::string& token) {
+  OneLine lines(token);
+  LineCursor cursor(lines);
+  if (cursor.next_line() != LineSource::Status::line) return std::nullopt;
+  const std::optional<NumericToken> taken = take_numeric_token(cursor);
+  if (!taken) return std::nullopt;
+  EXPECT_LE(taken->text.size(), kTypedTokenLength + 32) << token.substr(0, 40);
+  return real_token_value(taken->text);
+}
+
+TEST(NumericToken, LongTokensConvertAsTyped) {
+  // Halfway between 1 and the next double: rounded to even unless a digit
+  // however far after it is not zero.
+  const std::string halfway = "1.00000000000000011102230246251565404236316680908203125";
+  const std::string zeros(3000, '0');
+  const std::string ones(1100, '1');
+  const std::string rows[] = {
+      zeros + "25",
+      "0." + zeros + "1e3001",
+      "-" + zeros + ".5e-1",
+      halfway + zeros,
+      halfway + zeros + "1",
+      "-" + halfway + zeros + "1e-2",
+      ones,
+      ones + "e-1100",
+      ones + "e-1400",
+      "1.5" + zeros + "e" + zeros + "2",
+      "1e" + std::string(1100, '9'),
+      "1e-" + std::string(1100, '9'),
+      "0." + zeros + "e" + std::string(1100, '9'),
+      // shapes that are no number stay none
+      ones + "+5",
+      ones + "e",
+      ones + "e+",
+      ones + ".5e3.",
+      "." + zeros,
+      zeros + "-1",
+  };
+  for (const std::string& token : rows) {
+    EXPECT_EQ(value_as_taken(token), real_token_value(token)) << token.substr(0, 60);
+  }
+  EXPECT_EQ(value_as_taken(halfway + zeros), 1.0);
+  EXPECT_GT(value_as_taken(halfway + zeros + "1").value_or(0), 1.0);
+
+  // Random numbers, long by their digits: [sign] digits [. digits] [letter
+  // [sign] digits], each run of any length, mostly one digit repeated (long
+  // runs of zeros, of nines), and now and then one part out of place.
+  std::mt19937 random(20261215);
+  const auto digits = [&random](std::size_t longest) {
+    std::string run;
+    const std::size_t length = random() % 4 == 0 ? random() % 4 + 1 : random() % longest;
+    const char usual = random() % 2 == 0 ? '0' : static_cast<char>('0' + random() % 10);
+    for (std::size_t d = 0; d < length; ++d) {
+      run += random() % 16 == 0 ? static_cast<char>('0' + random() % 10) : usual;
+    }
+    return run;
+  };
+  const std::string signs[] = {"", "+", "-"};
+  const std::string letters[] = {"e", "E", "d", "D", "q", "Q"};
+  int numbers = 0;
+  for (int i = 0; i < 600; ++i) {
+    std::string token = signs[random() % 3] + std::string(kTypedTokenLength, '0') +
+                        digits(random() % 4 == 0 ? 1500 : 4);
+    if (random() % 2 == 0) token += "." + digits(1500);
+    if (random() % 2 == 0) token += letters[random() % 6] + signs[random() % 3] + digits(20);
+    if (random() % 8 == 0) token.insert(random() % (token.size() + 1), signs[1 + random() % 2]);
+    if (random() % 8 == 0) token.insert(random() % (token.size() + 1), ".");
+    const std::optional<double> whole = real_token_value(token);
+    numbers += whole.has_value() && *whole != 0.0;
+    EXPECT_EQ(value_as_taken(token), whole) << token;
+  }
+  EXPECT_GT(numbers, 150);  // a good part of them are numbers, not errors or zero
 }
 
 TEST(NumericToken, TruncationKeepsTheLow32Bits) {

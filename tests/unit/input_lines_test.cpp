@@ -32,12 +32,27 @@ class ScriptedBytes final : public ByteSource {
   std::size_t at_ = 0;
 };
 
+// The next line whole, piece after piece, as a reader that takes every byte
+// of it sees it; then the line is finished.
+LineSource::Status whole_line(InputLines& lines, std::string& text) {
+  std::string_view piece;
+  LineSource::Status status = lines.next_line(piece);
+  if (status != LineSource::Status::line) return status;
+  text.assign(piece);
+  while (lines.has_more()) {
+    status = lines.more_of_line(piece.size(), piece);
+    if (status != LineSource::Status::line) return status;
+    text.append(piece);
+  }
+  return lines.finish_line();
+}
+
 // Every line until the first status other than Status::line.
 std::vector<std::string> all_lines(InputLines& lines, LineSource::Status& final_status) {
   std::vector<std::string> result;
-  std::string_view line;
-  while ((final_status = lines.next_line(line)) == LineSource::Status::line) {
-    result.emplace_back(line);
+  std::string line;
+  while ((final_status = whole_line(lines, line)) == LineSource::Status::line) {
+    result.push_back(line);
   }
   return result;
 }
@@ -95,36 +110,54 @@ TEST(InputLines, CountsWhatWasReadAheadOfTheLastLine) {
     ScriptedBytes bytes(row.bytes, row.chunk);
     InputLines lines(bytes);
     std::string_view line;
-    for (std::size_t i = 0; i < row.lines_taken; ++i) lines.next_line(line);
+    std::string taken;
+    for (std::size_t i = 0; i < row.lines_taken; ++i) whole_line(lines, taken);
     EXPECT_EQ(lines.unconsumed(), row.unconsumed) << row.bytes << " after " << row.lines_taken;
     lines.drop_unconsumed();
     EXPECT_EQ(lines.unconsumed(), 0u);
   }
 }
 
-TEST(InputLines, LongLinesGrowTheBuffer) {
-  const std::string long_line(100000, 'x');
-  for (const std::size_t chunk : {7u, 65536u}) {
-    ScriptedBytes bytes("AB\n" + long_line + "\r\nCD\n", chunk);
-    InputLines lines(bytes, 0);
+TEST(InputLines, LongLinesPassThroughASmallBuffer) {
+  // A line of any length goes through a buffer of a few bytes: only the bytes
+  // its reader has not passed are kept.
+  std::string long_line(100000, 'x');
+  long_line[50000] = '\r';
+  for (const std::size_t chunk : {1u, 7u, 65536u}) {
+    ScriptedBytes bytes("AB\n" + long_line + "\r\n\r\r\nCD\n", chunk);
+    InputLines lines(bytes, 0, 4);
     LineSource::Status status;
-    EXPECT_EQ(all_lines(lines, status), (std::vector<std::string>{"AB", long_line, "CD"}));
+    EXPECT_EQ(all_lines(lines, status), (std::vector<std::string>{"AB", long_line, "\r", "CD"}));
     EXPECT_EQ(status, LineSource::Status::end_of_input);
   }
 }
 
-TEST(InputLines, LineBeyondTheLargestBufferIsTooLong) {
-  ScriptedBytes fits(std::string(15, 'x') + "\n", 4096);
-  InputLines fitting(fits, 4, 16);
-  std::string_view line;
-  EXPECT_EQ(fitting.next_line(line), LineSource::Status::line);
-  EXPECT_EQ(line, std::string(15, 'x'));
+TEST(InputLines, LineDroppedUnreadCostsNothing) {
+  // What a reader leaves of a line is read through, not kept.
+  ScriptedBytes bytes("AB" + std::string(100000, ' ') + "\nCD\n", 4096);
+  InputLines lines(bytes, 4, 4);
+  std::string_view piece;
+  ASSERT_EQ(lines.next_line(piece), LineSource::Status::line);
+  EXPECT_EQ(piece.substr(0, 2), "AB");
+  EXPECT_TRUE(lines.has_more());
+  ASSERT_EQ(lines.next_line(piece), LineSource::Status::line);
+  EXPECT_EQ(piece, "CD");
+  EXPECT_FALSE(lines.has_more());
+}
 
-  ScriptedBytes too_many("AB\n" + std::string(40, 'x') + "\n", 4096);
-  InputLines lines(too_many, 4, 16);
-  EXPECT_EQ(lines.next_line(line), LineSource::Status::line);
-  EXPECT_EQ(line, "AB");
-  EXPECT_EQ(lines.next_line(line), LineSource::Status::too_long);
+TEST(InputLines, BufferTooSmallForTheBytesInViewIsTooLong) {
+  // Two bytes in view, and a CR that may be the line's end: three bytes of
+  // buffer serve any line. One that cannot have them (memory refused) gives
+  // Status::too_long.
+  ScriptedBytes fits("A\r\n", 4096);
+  InputLines fitting(fits, 1, 3);
+  std::string line;
+  EXPECT_EQ(whole_line(fitting, line), LineSource::Status::line);
+  EXPECT_EQ(line, "A");
+
+  ScriptedBytes too_many("A\r\n", 4096);
+  InputLines lines(too_many, 1, 2);
+  EXPECT_EQ(whole_line(lines, line), LineSource::Status::too_long);
 }
 
 TEST(InputLines, ReadFailuresAreNotTheEnd) {
@@ -136,9 +169,9 @@ TEST(InputLines, ReadFailuresAreNotTheEnd) {
   for (const auto& [source_status, line_status] : rows) {
     ScriptedBytes bytes("A\nB", 4096, source_status);
     InputLines lines(bytes);
-    std::string_view line;
-    EXPECT_EQ(lines.next_line(line), LineSource::Status::line);
-    EXPECT_EQ(lines.next_line(line), line_status);
+    std::string line;
+    EXPECT_EQ(whole_line(lines, line), LineSource::Status::line);
+    EXPECT_EQ(whole_line(lines, line), line_status);
   }
 }
 

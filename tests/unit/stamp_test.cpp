@@ -52,5 +52,22 @@ TEST(Stamp, ClockValuesThatDoNotFitShowAsterisks) {
   EXPECT_EQ(text(time_text_from(at(2024, 1, 1, 100, -1, 5)).value()), "**:0*:05");
 }
 
+// A clock whose readings cross midnight: 2026-12-14 23:59:59.999999 and then
+// 2026-12-15 00:00:00.000001 (the fields below the second are not read).
+int readings = 0;
+platform::LocalTime clock_across_midnight() {
+  return readings++ == 0 ? at(2026, 12, 14, 23, 59, 59) : at(2026, 12, 15, 0, 0, 0);
+}
+
+TEST(Stamp, OneReadingGivesDateAndTime) {
+  readings = 0;
+  const Stamp stamp = make_stamp(clock_across_midnight);
+  EXPECT_EQ(readings, 1);
+  EXPECT_EQ(text(stamp.date) + " " + text(stamp.time.value()), "2026-12-14 23:59:59");
+  // The next stamp is wholly of the new day, never a mixture of the two.
+  const Stamp later = make_stamp(clock_across_midnight);
+  EXPECT_EQ(text(later.date) + " " + text(later.time.value()), "2026-12-15 00:00:00");
+}
+
 }  // namespace
 }  // namespace run

@@ -1,5 +1,6 @@
 // Files and descriptors on POSIX. A Handle is a file descriptor.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,11 @@ HandleType handle_type(Handle handle) {
   return type_of(info);
 }
 
+bool appends_at_end(Handle handle) {
+  const int flags = fcntl(descriptor(handle), F_GETFL);
+  return flags >= 0 && (flags & O_APPEND) != 0;
+}
+
 WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size) {
   WriteResult result;
   while (result.written < size) {
@@ -202,6 +208,12 @@ ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
     if (count > 0) return {ReadResult::Outcome::data, static_cast<std::size_t>(count), 0};
     if (count == 0) return {ReadResult::Outcome::end_of_data, 0, 0};
     if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Set not to wait (by whoever shares the descriptor): wait here instead,
+      // until there is something to read, the end, or an error to read.
+      pollfd ready{descriptor(handle), POLLIN, 0};
+      if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     const std::uint32_t error = last_error();
     // A terminal that hangs up fails its pending read with EIO: the read was
     // abandoned because of the hang-up, the console event of this system.

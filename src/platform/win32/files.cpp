@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/platform.h"
 #include "platform/win32/console_input.h"
@@ -56,6 +57,43 @@ std::string absolute_path(const std::string& name) {
   // A result that does not fit comes back as the size it would need.
   if (length == 0 || length >= kBufferSize) return {};
   return std::string(buffer, length);
+}
+
+namespace {
+
+// The access granted to a handle, from the object manager: NtQueryObject of
+// ntdll, which every process has loaded (so nothing is looked up on disk).
+// Nothing when it cannot be told.
+std::optional<ACCESS_MASK> granted_access(HANDLE handle) {
+  struct BasicInformation {  // PUBLIC_OBJECT_BASIC_INFORMATION
+    ULONG attributes;
+    ACCESS_MASK granted_access;
+    ULONG handle_count;
+    ULONG pointer_count;
+    ULONG reserved[10];
+  };
+  using QueryObject = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  if (ntdll == nullptr) return std::nullopt;
+  const auto query = reinterpret_cast<QueryObject>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryObject")));
+  if (query == nullptr) return std::nullopt;
+  BasicInformation information{};
+  constexpr int kObjectBasicInformation = 0;
+  if (query(handle, kObjectBasicInformation, &information, sizeof information, nullptr) < 0) {
+    return std::nullopt;
+  }
+  return information.granted_access;
+}
+
+}  // namespace
+
+bool appends_at_end(Handle handle) {
+  // Appending without writing: the system puts every write at the end. A
+  // handle that may also write (cmd's ">>" opens one and moves to the end)
+  // shows nothing of how it is used.
+  const std::optional<ACCESS_MASK> access = granted_access(os_handle(handle));
+  return access && (*access & FILE_APPEND_DATA) != 0 && (*access & FILE_WRITE_DATA) == 0;
 }
 
 HandleType handle_type(Handle handle) {

@@ -1,0 +1,136 @@
+// The file opened is the file named: the whole name, resolved by the system
+// against its current folder, never a name the program made of it (cut to the
+// length diagnostics show, or made absolute by text).
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kConsoleBytes = 62;
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool locale_available(const char* name) {
+  const locale_t found = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+  if (found == static_cast<locale_t>(nullptr)) return false;
+  freelocale(found);
+  return true;
+}
+
+// A relative name of 260 characters whose first 256 name another file: a
+// folder of 200 characters, then "<51 letters>.txt" and `tail`.
+struct LongName {
+  std::string folder = std::string(200, 'd');
+  std::string cut = folder + "/" + std::string(51, 'n') + ".txt";  // 256 characters
+  std::string whole;
+  explicit LongName(const std::string& tail) : whole(cut + tail) {}
+};
+
+TEST(NamesAsGiven, ReplacementNameLongerThanShownIsNotCut) {
+  TempDir dir;
+  const LongName name(".new");
+  ASSERT_EQ(name.cut.size(), 256u);
+  fs::create_directory(dir / name.folder);
+  write_file(dir / name.cut, "the teacher's notes\n");
+
+  const RunResult run = run_program(
+      {.input = "C1\n3\n", .environment = {{"FOR_PRINT", name.whole}}, .directory = dir.path()});
+  ASSERT_TRUE(run.exited);
+  // The file the first 256 characters name is never touched.
+  EXPECT_EQ(read_file(dir / name.cut), "the teacher's notes\n");
+  if (run.status == 0) {
+    EXPECT_EQ(read_file(dir / name.whole).size(), kConsoleBytes);
+  } else {
+    // A system that takes no name so long refuses it before anything is written.
+    EXPECT_FALSE(runs_natively()) << run.err;
+    EXPECT_EQ(run.status, 43) << run.err;
+    EXPECT_FALSE(fs::exists(dir / name.whole));
+    EXPECT_FALSE(fs::exists(dir / result_file_name("C1")));
+  }
+
+  // Console input named the same way reads only the file named, here missing.
+  const LongName missing(".old");
+  write_file(dir / missing.cut, "R1\n3\n");
+  const RunResult read =
+      run_program({.environment = {{"FOR_READ", missing.whole}}, .directory = dir.path()});
+  ASSERT_TRUE(read.exited);
+  EXPECT_TRUE(read.status == 29 || (!runs_natively() && read.status == 43)) << read.err;
+  EXPECT_FALSE(fs::exists(dir / result_file_name("R1")));
+}
+
+TEST(NamesAsGiven, SymbolicLinkBeforeDotDotIsFollowed) {
+  if (!runs_natively()) {
+    GTEST_SKIP() << "POSIX symbolic links; Windows itself folds \"..\" in a name as text";
+  }
+  TempDir dir;
+  fs::create_directories(dir / "elsewhere" / "sub");
+  fs::create_directory_symlink(dir / "elsewhere" / "sub", dir / "link");
+  write_file(dir / "notes.txt", "the teacher's notes\n");
+  const RunResult run = run_program({.input = "C1\n3\n",
+                                     .environment = {{"FOR_PRINT", "link/../notes.txt"}},
+                                     .directory = dir.path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Where the system (and cat) finds link/../notes.txt.
+  EXPECT_EQ(read_file(dir / "elsewhere" / "notes.txt").size(), kConsoleBytes);
+  EXPECT_EQ(read_file(dir / "notes.txt"), "the teacher's notes\n");
+}
+
+TEST(NamesAsGiven, GroupCodeThroughAMissingFolderIsNotFound) {
+  if (!runs_natively()) {
+    GTEST_SKIP() << "Windows itself folds \"..\" in a name as text: it finds no missing folder";
+  }
+  TempDir dir;
+  const RunResult run = run_program({.input = "'/../'\n3\n", .directory = dir.path()});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 29);
+  const std::string shown = "forrtl: severe (29): file not found, unit 1, file ";
+  EXPECT_TRUE(starts_with(run.err, shown)) << run.err;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// The current folder's name has letters that the ANSI code page lacks, and a
+// folder beside it has the look-alike name that the code page would make of
+// it. Only the Windows build can fail this; the native one shows the same.
+TEST(NamesAsGiven, FolderNamedOutsideTheCodePageKeepsItsTable) {
+  struct Case {
+    const char* locale;  // ANSI code page 1252 or 1250 under wine
+    std::string folder;
+    std::string look_alike;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", "Grup\u0103", "Grupa"},                             // Grupă, no ă in 1252
+      {"ro_RO.UTF-8", "Ionu\u021B", "Ionut"},                             // Ionuț, no ț in 1250
+      {"ro_RO.UTF-8", "\u0410\u043D\u0434\u0440\u0435\u0439", "??????"},  // Андрей
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    if (!locale_available(c.locale)) {
+      GTEST_SKIP() << "skipped: needs the " << c.locale << " locale (apt-get install locales-all)";
+    }
+    TempDir dir;
+    const fs::path folder = dir / c.folder;
+    const fs::path look_alike = dir / c.look_alike;
+    fs::create_directory(folder);
+    fs::create_directory(look_alike);
+    const RunResult run = run_program({.input = "G1\n3\n",
+                                       .environment = {{"LANG", c.locale}, {"LC_ALL", c.locale}},
+                                       .directory = folder});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(folder / result_file_name("G1")).size(), 88u + 29u * 3);
+    EXPECT_TRUE(fs::is_empty(look_alike));
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,131 @@
+// Standard streams that others share with the program: an output file that
+// several runs append to at once, and an input pipe set not to wait.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kConsoleBytes = 62;  // what a normal run writes to standard output
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(SharedOutput, RunsAppendingToOneLogLoseNothing) {
+  if (!runs_natively()) {
+    GTEST_SKIP() << "needs the native program: a Windows handle onto a descriptor opened for "
+                    "appending does not show the appending";
+  }
+  constexpr int kRuns = 40;
+  TempDir log_dir;
+  const fs::path log = log_dir / "build.log";
+  const std::string older = "older line\r\n";
+  write_file(log, older);
+  // A folder of its own for each run: each writes its own result file.
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  std::vector<int> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    dirs.push_back(std::make_unique<TempDir>());
+    write_file(*dirs.back() / "answers", "L" + std::to_string(i) + "\n3\n");
+  }
+  for (int i = 0; i < kRuns; ++i) {
+    runs.push_back(start_program({.directory = dirs[i]->path(),
+                                  .input_file = *dirs[i] / "answers",
+                                  .output_file = log,
+                                  .output_mode = OutputMode::append}));
+  }
+  for (int i = 0; i < kRuns; ++i) {
+    const RunResult run = wait_for_program(runs[i]);
+    EXPECT_TRUE(run.exited && run.status == 0) << "run " << i << ": " << run.status;
+  }
+  const std::string content = read_file(log);
+  // Every record of every run is there, whole, after the older content; no
+  // cut left a hole of NUL bytes.
+  EXPECT_EQ(content.substr(0, older.size()), older);
+  EXPECT_EQ(content.size(), older.size() + kRuns * kConsoleBytes);
+  EXPECT_EQ(occurrences(content, " Grupa: "), static_cast<std::size_t>(kRuns));
+  EXPECT_EQ(occurrences(content, " Numar de studenti in grupa: "), static_cast<std::size_t>(kRuns));
+  EXPECT_EQ(content.find('\0'), std::string::npos);
+}
+
+TEST(SharedOutput, AppendOnlyFileTakesTheRun) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX redirections)";
+  TempDir dir;
+  const fs::path log = dir / "audit.log";
+  const std::string older = "older line\r\n";
+  write_file(log, older);
+  const std::string quoted = "'" + log.string() + "'";
+  if (std::system(("chattr +a " + quoted + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "needs chattr +a (Debian package e2fsprogs), as root on a file system "
+                    "with file attributes";
+  }
+  // The attribute must go, or the folder cannot be removed.
+  struct Unset {
+    std::string command;
+    ~Unset() { std::system(command.c_str()); }
+  } unset{"chattr -a " + quoted};
+  const RunResult run = run_program({.input = "C1\n3\n",
+                                     .directory = dir.path(),
+                                     .output_file = log,
+                                     .output_mode = OutputMode::append});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string content = read_file(log);
+  EXPECT_EQ(content.size(), older.size() + kConsoleBytes);
+  EXPECT_EQ(content.substr(0, older.size()), older);
+  EXPECT_EQ(read_file(dir / result_file_name("C1")).size(), 88u + 29u * 3);
+}
+
+TEST(SharedInput, PipeSetNotToWaitGetsItsAnswersLater) {
+  int answers[2];
+  ASSERT_EQ(pipe(answers), 0);
+  // O_NONBLOCK belongs to the pipe's open description, which the program's
+  // standard input shares.
+  ASSERT_EQ(fcntl(answers[0], F_SETFL, fcntl(answers[0], F_GETFL) | O_NONBLOCK), 0);
+  TempDir dir;
+  const fs::path out = dir / "console.txt";
+  const fs::path errors = dir / "errors.txt";
+  const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  ASSERT_GE(error_fd, 0);
+  const int pid = spawn_program(
+      {.environment = {{"FOR_PRINT", out.string()}}, .directory = dir.path()},
+      {.input = answers[0], .error = error_fd, .close = {answers[0], answers[1], error_fd}});
+  close(answers[0]);
+  close(error_fd);
+  // A program that ended early must fail the checks below, not the test process.
+  signal(SIGPIPE, SIG_IGN);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string typed = "N1\n";
+  EXPECT_EQ(write(answers[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(write(answers[1], "4\n", 2), 2);
+  close(answers[1]);
+  const RunResult run = wait_for_program(pid);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(errors), "");
+  EXPECT_EQ(read_file(out).substr(0, 8), " Grupa: ");
+  EXPECT_EQ(read_file(out).size(), kConsoleBytes);
+  EXPECT_EQ(read_file(dir / result_file_name("N1")).size(), 88u + 29u * 4);
+}
+
+}  // namespace
+}  // namespace e2e
