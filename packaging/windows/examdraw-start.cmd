@@ -10,10 +10,10 @@ rem fisierul cu rezultatul (.rez) scris de aceasta rulare si il deschide in
 rem Notepad; dupa o eroare o explica; dupa Ctrl+C spune ca tragerea a fost
 rem oprita si nu deschide nimic.
 rem
-rem A file name is never part of a line that cmd parses: names are held in
-rem FOR variables or shown through delayed expansion, whose results cmd does
-rem not read again. Delayed expansion is off everywhere else, so that a "!"
-rem in a name stays as it is.
+rem A file name is never part of a line that cmd parses: names are only
+rem ever FOR variables, which cmd puts in after it has read the line.
+rem Delayed expansion is off, so that a "!" in a name stays as it is, except
+rem where two last lines of result files are compared.
 setlocal EnableExtensions DisableDelayedExpansion
 set "here=%~dp0"
 rem pushd also reaches a network folder (\\server\...), through a drive letter.
@@ -43,36 +43,22 @@ if "%status%"=="2" goto stopped
 if not "%status%"=="0" goto failed
 if not defined saved goto no_listing
 
-set "written="
-set "written_count=0"
-set "written_complete="
-for %%r in (*.rez) do (
-  if /i "%%~xr"==".rez" (
-    del "%saved%\now.tmp" "%saved%\was.tmp" 2>nul
-    copy /b /y "%%~r" "%saved%\now.tmp" >nul 2>nul
-    if exist "%saved%\%%~nxr" copy /b /y "%saved%\%%~nxr" "%saved%\was.tmp" >nul 2>nul
-    call :examine
-    if defined changed (
-      set /a written_count+=1
-      set "written=%%~r"
-      set "written_complete="
-      if defined complete set "written_complete=yes"
-    )
-  )
-)
 rem Control-C ends the program with status 0 too: then no file, or one that
 rem does not end with the stamp, was written.
+set "showing="
+call :scan
 if "%written_count%"=="0" goto stopped
 if not "%written_count%"=="1" goto several
 if not defined written_complete goto stopped
 echo Fisierul cu rezultatul / The result file:
-call :open_written
+set "showing=yes"
+call :scan
 goto done
 
 :stopped
 echo Tragerea a fost oprita inainte de sfarsit: nu se deschide niciun fisier.
 echo The draw was stopped before its end: no file is opened.
-if defined written if not defined written_complete call :show_incomplete
+if "%written_count%"=="1" if not defined written_complete call :show_incomplete
 echo/
 call :explain 200
 goto done
@@ -156,25 +142,43 @@ if not "!last_now!"=="!last_was!" set "result=yes"
 endlocal & set "changed=%result%" & set "complete=%stamp%"
 exit /b 0
 
-:open_written
-setlocal EnableDelayedExpansion
-echo   !written!
-start "" "%SystemRoot%\System32\notepad.exe" "!written!"
-endlocal
+:scan
+rem Goes through the result files of the folder and counts in
+rem "written_count" those that this run wrote ("written_complete": the last
+rem of them ends with its stamp). With "showing" set, names the first of
+rem them and opens it in Notepad when it is complete.
+set "written_count=0"
+set "written_complete="
+set "shown="
+for %%r in (*.rez) do (
+  if /i "%%~xr"==".rez" (
+    del "%saved%\now.tmp" "%saved%\was.tmp" 2>nul
+    copy /b /y "%%~r" "%saved%\now.tmp" >nul 2>nul
+    if exist "%saved%\%%~nxr" copy /b /y "%saved%\%%~nxr" "%saved%\was.tmp" >nul 2>nul
+    call :examine
+    if defined changed (
+      set /a written_count+=1
+      set "written_complete="
+      if defined complete set "written_complete=yes"
+      if defined showing if not defined shown (
+        set "shown=yes"
+        echo   %%~r
+        if defined complete start "" "%SystemRoot%\System32\notepad.exe" "%%~r"
+      )
+    )
+  )
+)
 exit /b 0
 
 :show_incomplete
 echo Fisierul inceput de aceasta rulare a ramas gol sau incomplet:
 echo The file this run began stays empty or incomplete:
-setlocal EnableDelayedExpansion
-echo   !written!
-endlocal
+set "showing=yes"
+call :scan
 exit /b 0
 
 :show_here
-setlocal EnableDelayedExpansion
-echo   !here!
-endlocal
+for %%d in ("%here%") do echo   %%~d
 exit /b 0
 
 rem The lines below are written from docs/error-explanations.txt by

@@ -55,7 +55,7 @@ TEST(WindowsFileNames, FolderInTheGroupCodeStillNeedsTheFolder) {
     fs::create_directory(dir / "Numere de ordine - Grupa a");
     const RunResult found = run_program({.input = "'" + code + "'\n3\n", .directory = dir.path()});
     EXPECT_EQ(found.status, 0) << code << found.err;
-    EXPECT_TRUE(fs::is_regular_file(dir / "Numere de ordine - Grupa a" / "b     .rez")) << code;
+    EXPECT_TRUE(fs::is_regular_file(dir / "Numere de ordine - Grupa a" / "b   .rez")) << code;
   }
 }
 

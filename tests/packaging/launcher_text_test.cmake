@@ -39,7 +39,7 @@ foreach(command
     "if not \"%status%\"==\"0\" goto failed" # only status 0 is a success
     "set /a \"number=status & 65535\""     # the error number of a severe status
     "call :explain %number%"               # its explanation
-    "start \"\" \"%SystemRoot%\\System32\\notepad.exe\" \"!written!\"" # Notepad itself, not one in the folder
+    "start \"\" \"%SystemRoot%\\System32\\notepad.exe\" \"%%~r\"" # Notepad itself, not one in the folder
     "\npopd\n"                             # leaves the folder (and a drive letter pushd made)
     "\npause\n")                           # the window stays open until a key is pressed
   string(FIND "${text}" "${command}" at)
@@ -47,8 +47,8 @@ foreach(command
     message(FATAL_ERROR "${LAUNCHER} lacks: ${command}")
   endif()
 endforeach()
-# A result file's name reaches a command line only as a FOR variable or
-# through delayed expansion, never as %name%, which would let cmd
+# A result file's name reaches a command line only as a FOR variable, never
+# as %name%, which would let cmd
 # read "&" in a group code as the start of a command.
 string(REGEX MATCHALL "[^\n]*%(written|file|newest|name)%[^\n]*" unquoted "${text}")
 if(unquoted)

@@ -47,8 +47,8 @@ TEST(WindowsFileNames, WhatWindowsWouldTakeForSomethingElse) {
       {"Numere de ordine - Grupa \\COM  .rez", Fault::none},
       {"Numere de ordine - Grupa \\LPT10.rez", Fault::none},
       {"Numere de ordine - Grupa \\xNUL .rez", Fault::none},
-      {"Numere de ordine - Grupa \\ NUL .rez", Fault::none},  // a leading blank stays
-      {"Numere de ordine - Grupa NUL   .rez", Fault::none},    // inside the name
+      {"Numere de ordine - Grupa \\ NUL .rez", Fault::none},      // a leading blank stays
+      {"Numere de ordine - Grupa NUL   .rez", Fault::none},       // inside the name
       {"NUL\\Numere de ordine - Grupa X1    .rez", Fault::none},  // a folder part
       // Bare names the program opens itself: the null device and the console.
       {"NUL", Fault::none},
@@ -63,7 +63,8 @@ TEST(WindowsFileNames, WhatWindowsWouldTakeForSomethingElse) {
 
 // The checks are constant expressions, usable wherever a name is known early.
 static_assert(windows_name_fault("a\\NUL.rez") == WindowsNameFault::device);
-static_assert(windows_name_fault("a:b") == WindowsNameFault::stray_colon);
+static_assert(windows_name_fault("ab:c") == WindowsNameFault::stray_colon);
+static_assert(windows_name_fault("a:b") == WindowsNameFault::none);  // b on drive A
 
 }  // namespace
 }  // namespace platform
