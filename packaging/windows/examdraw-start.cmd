@@ -86,6 +86,8 @@ echo and opens no file: look for it in this folder.
 goto done
 
 :done
+rem Copies of read-only files are read-only too: /f removes them all the same.
+if defined saved del /f /q "%saved%\*" 2>nul
 if defined saved rd /s /q "%saved%" 2>nul
 popd
 echo/
@@ -152,7 +154,7 @@ set "written_complete="
 set "shown="
 for %%r in (*.rez) do (
   if /i "%%~xr"==".rez" (
-    del "%saved%\now.tmp" "%saved%\was.tmp" 2>nul
+    del /f /q "%saved%\now.tmp" "%saved%\was.tmp" 2>nul
     copy /b /y "%%~r" "%saved%\now.tmp" >nul 2>nul
     if exist "%saved%\%%~nxr" copy /b /y "%saved%\%%~nxr" "%saved%\was.tmp" >nul 2>nul
     call :examine
