@@ -124,22 +124,24 @@ rem before the run as was.tmp, if it had one. It was written by this
 rem run when it had none or its last line differs; it is complete when its
 rem last line is a stamp, six numbers (" 2026-12-14   18:17:01"): no other
 rem line of a result file splits into six parts at "-", ":" and blanks.
-rem The files are read under fixed names: for /f takes no quoted name in
-rem every cmd.
+rem They are read under those fixed names from their own folder: not every
+rem cmd takes a quoted name in for /f.
 setlocal EnableDelayedExpansion
 set "result="
 set "stamp="
 set "last_now="
 set "last_was="
-for /f "tokens=1-7* delims=-: " %%a in ('type "%saved%\now.tmp"') do (
+pushd "%saved%"
+for /f "tokens=1-7* delims=-: " %%a in (now.tmp) do (
   set "last_now=%%a %%b %%c %%d %%e %%f %%g %%h"
   set "stamp="
   if not "%%f"=="" if "%%g"=="" set "stamp=yes"
 )
-if not exist "%saved%\was.tmp" set "result=yes"
-if exist "%saved%\was.tmp" for /f "tokens=1-7* delims=-: " %%a in ('type "%saved%\was.tmp"') do (
+if not exist was.tmp set "result=yes"
+if exist was.tmp for /f "tokens=1-7* delims=-: " %%a in (was.tmp) do (
   set "last_was=%%a %%b %%c %%d %%e %%f %%g %%h"
 )
+popd
 if not "!last_now!"=="!last_was!" set "result=yes"
 endlocal & set "changed=%result%" & set "complete=%stamp%"
 exit /b 0

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "program.h"
@@ -40,6 +41,24 @@ TEST(WindowsFileNames, ColonAndDeviceNamesAreRefusedBeforeAnythingIsOpened) {
     const std::string line = run.err.substr(0, run.err.find("\r\n"));
     EXPECT_NE(line.find(c.shown), std::string::npos) << c.answers << line;
     EXPECT_TRUE(fs::is_empty(dir.path())) << c.answers;
+  }
+}
+
+TEST(WindowsFileNames, ConsoleFileNamesFollowTheSameRules) {
+  if (runs_natively()) GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
+  const std::string refused = "forrtl: severe (43): file name specification error, unit -1, file ";
+  for (const std::string name : {"out.txt:hidden", "logs\\NUL", "C:AUX.txt"}) {
+    TempDir dir;
+    fs::create_directory(dir / "logs");
+    const RunResult run = run_program(
+        {.input = "X1\n3\n", .environment = {{"FOR_PRINT", name}}, .directory = dir.path()});
+    EXPECT_EQ(run.status, 43) << name;
+    EXPECT_EQ(run.err.substr(0, refused.size()), refused) << name << run.err;
+    // Refused before the group code was even asked for: nothing else exists.
+    EXPECT_FALSE(fs::exists(dir / result_file_name("X1"))) << name;
+    EXPECT_TRUE(fs::is_empty(dir / "logs")) << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << name;
   }
 }
 
