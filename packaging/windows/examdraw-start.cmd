@@ -164,11 +164,11 @@ for %%r in (*.rez) do (
       set /a written_count+=1
       set "written_complete="
       if defined complete set "written_complete=yes"
-      if defined showing if not defined shown (
-        set "shown=yes"
-        echo   %%~r
-        if defined complete start "" "%SystemRoot%\System32\notepad.exe" "%%~r"
-      )
+      set "show_this="
+      if defined showing if not defined shown set "show_this=yes"
+      if defined show_this set "shown=yes"
+      if defined show_this echo   %%~r
+      if defined show_this if defined complete start "" "%SystemRoot%\System32\notepad.exe" "%%~r"
     )
   )
 )

@@ -35,6 +35,14 @@ function(check_nothing_ran after)
   endif()
 endfunction()
 
+# cmd's own complaints (wine's and Windows' wording) mean that a line of the
+# launcher was misread.
+function(check_no_complaint text)
+  if(text MATCHES "Can't recognize|is not recognized|was unexpected|syntax of the command|File not found")
+    message(FATAL_ERROR "cmd complained running the launcher:\n${text}")
+  endif()
+endfunction()
+
 # Runs the launcher with the given answers, and a last empty line for pause.
 function(run_launcher answers out)
   file(WRITE ${WORK}/answers.txt "${answers}\n")
@@ -48,6 +56,7 @@ function(run_launcher answers out)
     message(FATAL_ERROR "cmd /c examdraw-start.cmd ended with ${status}:\n${output}\n${errors}")
   endif()
   check_nothing_ran("the answers ${answers}")
+  check_no_complaint("${output}${errors}")
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
@@ -68,9 +77,10 @@ foreach(group "A1" "B2" "A1" "X&pwn" "M&I" "E%OS%" "G!H" "C^pwn")
   endif()
   set(name "Numere de ordine - Grupa ${padded}.rez")
   string(FIND "${output}" "${name}" at)
-  if(at EQUAL -1 OR NOT output MATCHES "${named}Numere de ordine" OR output MATCHES "Grupa OLD"
+  string(FIND "${output}" "${name}" last REVERSE)
+  if(at EQUAL -1 OR NOT at EQUAL last OR NOT output MATCHES "${named}Numere de ordine" OR output MATCHES "Grupa OLD"
      OR output MATCHES "stopped")
-    message(FATAL_ERROR "after the run for ${group} the launcher did not name \"${name}\" alone:\n${output}")
+    message(FATAL_ERROR "after the run for ${group} the launcher did not name \"${name}\" once and alone:\n${output}")
   endif()
 endforeach()
 file(SHA256 "${future}" old)
@@ -101,6 +111,7 @@ file(GLOB before ${WORK}/*.rez)
 execute_process(COMMAND sh ${CONTROL_C} ${WINE64} ${WORK} questions
                 OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)
 check_nothing_ran("control-C at the questions")
+check_no_complaint("${output}")
 file(GLOB after ${WORK}/*.rez)
 if(NOT status EQUAL 0 OR NOT output MATCHES "${stopped}" OR NOT output MATCHES "Error 200, "
    OR output MATCHES "${named}" OR output MATCHES "incomplete:" OR NOT before STREQUAL after)
@@ -110,6 +121,7 @@ endif()
 execute_process(COMMAND sh ${CONTROL_C} ${WINE64} ${WORK} draw L1 12000000
                 OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)
 check_nothing_ran("control-C during the draw")
+check_no_complaint("${output}")
 if(NOT status EQUAL 0 OR NOT output MATCHES "${stopped}"
    OR NOT output MATCHES "stays empty or incomplete:\r?\n  Numere de ordine - Grupa L1    \\.rez"
    OR output MATCHES "${named}")
