@@ -129,10 +129,11 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_examdraw_wine_prope
 
 # The launcher of the .zip run by wine's cmd.exe next to the program, without a
 # display, so that the Notepad it starts cannot show a window.
-add_test(NAME wine64.Launcher.NamesTheNewestResultOrTheFailure
+add_test(NAME wine64.Launcher.NamesTheFileItsRunWroteOrExplainsTheEnd
          COMMAND ${CMAKE_COMMAND} -DWINE64=${EXAMDRAW_WINE64} -DLAUNCHER=${EXAMDRAW_LAUNCHER}
                  -DPROGRAM=${_examdraw_windows_exe} -DWORK=${_examdraw_windows_dir}/launcher-test
+                 -DCONTROL_C=${PROJECT_SOURCE_DIR}/tests/packaging/launcher_control_c.sh
                  -P ${PROJECT_SOURCE_DIR}/tests/packaging/launcher_wine_test.cmake)
-set_tests_properties(wine64.Launcher.NamesTheNewestResultOrTheFailure PROPERTIES
+set_tests_properties(wine64.Launcher.NamesTheFileItsRunWroteOrExplainsTheEnd PROPERTIES
   FIXTURES_REQUIRED examdraw_wine LABELS windows
   ENVIRONMENT "WINEPREFIX=${_examdraw_wine_prefix};WINEDEBUG=-all;DISPLAY=;WAYLAND_DISPLAY=")

@@ -67,7 +67,10 @@ struct OpenResult {
 // for read_only, taken on regular files without waiting). When another process
 // holds the file that way, the open fails with an error classified `sharing`.
 // A directory is never opened: it fails with an error classified
-// `access_denied`, for either access.
+// `access_denied`, for either access. On Windows a name that the system would
+// take for something other than that file (windows_file_names.h: a stray
+// colon, a device in a folder) fails, before anything is opened, with an
+// error classified `bad_name`.
 //
 // `access` is what a regular file is opened with. An existing object that is
 // not a regular file (on POSIX a FIFO or a device) is opened the way the

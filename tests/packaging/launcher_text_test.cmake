@@ -31,20 +31,26 @@ endif()
 # file(READ) without HEX gives the text with its carriage returns left out.
 file(READ ${LAUNCHER} text)
 foreach(command
-    "cd /d \"%~dp0\""                      # runs in its own folder, wherever it is started from
-    "\nexamdraw.exe\n"                     # the program of that folder, not one on the PATH
+    "setlocal EnableExtensions DisableDelayedExpansion" # a "!" in a name stays text
+    "pushd \"%here%\""                    # its own folder, also a network one
+    "if not exist \".\\examdraw.exe\" goto no_program" # says so when the program is missing
+    "\n.\\examdraw.exe\n"                  # the program of that folder, not one on the PATH
     "set \"status=%errorlevel%\""          # the program's status, before anything else changes it
     "if not \"%status%\"==\"0\" goto failed" # only status 0 is a success
-    "'dir /b /o-d *.rez 2^>nul'"           # newest result file first
-    "if not defined newest set \"newest=%%f\"" # keeps the first one listed
-    "start \"\" notepad \"%newest%\""      # opens it without waiting for Notepad
+    "set /a \"number=status & 65535\""     # the error number of a severe status
+    "call :explain %number%"               # its explanation
+    "start \"\" \"%SystemRoot%\\System32\\notepad.exe\" \"%%~r\"" # Notepad itself, not one in the folder
+    "\npopd\n"                             # leaves the folder (and a drive letter pushd made)
     "\npause\n")                           # the window stays open until a key is pressed
   string(FIND "${text}" "${command}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${LAUNCHER} lacks: ${command}")
   endif()
 endforeach()
-# The last command keeps the window open.
-if(NOT text MATCHES "\npause\n$")
-  message(FATAL_ERROR "${LAUNCHER} does not end with pause")
+# A result file's name reaches a command line only as a FOR variable, never
+# as %name%, which would let cmd
+# read "&" in a group code as the start of a command.
+string(REGEX MATCHALL "[^\n]*%(written|file|newest|name)%[^\n]*" unquoted "${text}")
+if(unquoted)
+  message(FATAL_ERROR "${LAUNCHER} expands a file name as text cmd parses: ${unquoted}")
 endif()

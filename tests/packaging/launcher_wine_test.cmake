@@ -1,14 +1,47 @@
 # The Windows launcher examdraw-start.cmd run by wine's cmd.exe next to the
-# 64-bit Windows program: after a successful run it names the newest result
-# file of its folder (and starts Notepad on it), after a failed run it says
-# that the program stopped with an error and names no file.
+# 64-bit Windows program, in a folder set against it: a script named like the
+# tail of a group code, a notepad.bat, a folder named x.rez, a file whose
+# short name ends in .REZ, and a .rez dated a year ahead. After a run it must
+# name (and open) the file that run wrote and nothing else, never run a
+# command hidden in a name, explain a failure from the table of explanations,
+# and after control-C say that the draw was stopped and open nothing.
 #   cmake -DWINE64=<wine64> -DLAUNCHER=<examdraw-start.cmd> -DPROGRAM=<examdraw.exe>
-#         -DWORK=<scratch directory> -P launcher_wine_test.cmake
+#         -DCONTROL_C=<launcher_control_c.sh> -DWORK=<scratch directory>
+#         -P launcher_wine_test.cmake
 # WINEPREFIX comes from the environment (the wine session of the tests).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${LAUNCHER} DESTINATION ${WORK})
 file(COPY_FILE ${PROGRAM} ${WORK}/examdraw.exe)
+
+# What must never run: each leaves a mark in the folder.
+foreach(script pwn.cmd pwn.bat notepad.bat notepad.cmd)
+  file(WRITE ${WORK}/${script} "@echo ran > \"%~dp0ran-${script}.txt\"\r\n")
+endforeach()
+file(MAKE_DIRECTORY "${WORK}/x.rez")
+file(WRITE "${WORK}/notes.rezerva" "not a result\r\n")
+set(future "${WORK}/Numere de ordine - Grupa OLD   .rez")
+file(WRITE "${future}" " GRUPA OLD\r\n\r\n 2099-01-01   00:00:00\r\n")
+execute_process(COMMAND touch -d "+1 year" "${future}" RESULT_VARIABLE touched)
+if(NOT touched EQUAL 0)
+  message(FATAL_ERROR "touch could not date ${future} ahead")
+endif()
+file(SHA256 "${future}" future_content)
+
+function(check_nothing_ran after)
+  file(GLOB marks ${WORK}/ran-*.txt)
+  if(marks)
+    message(FATAL_ERROR "after ${after} a command hidden in a name ran: ${marks}")
+  endif()
+endfunction()
+
+# cmd's own complaints (wine's and Windows' wording) mean that a line of the
+# launcher was misread.
+function(check_no_complaint text)
+  if(text MATCHES "Can't recognize|is not recognized|was unexpected|syntax of the command|File not found")
+    message(FATAL_ERROR "cmd complained running the launcher:\n${text}")
+  endif()
+endfunction()
 
 # Runs the launcher with the given answers, and a last empty line for pause.
 function(run_launcher answers out)
@@ -22,24 +55,89 @@ function(run_launcher answers out)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmd /c examdraw-start.cmd ended with ${status}:\n${output}\n${errors}")
   endif()
+  check_nothing_ran("the answers ${answers}")
+  check_no_complaint("${output}${errors}")
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
-set(stopped "examdraw stopped with an error")
+set(named "The result file:\r?\n  ")
+set(stopped "The draw was stopped before its end: no file is opened.")
 
-run_launcher("A1\n3\n" first)
-if(NOT first MATCHES "Numere de ordine - Grupa A1    \\.rez" OR first MATCHES "${stopped}")
-  message(FATAL_ERROR "after the run for A1 the launcher did not name its file:\n${first}")
+# Each run names its own file, whatever else the folder holds: a later one,
+# the same group again (within the same minute), names that cmd would read as
+# commands or variables.
+foreach(group "A1" "B2" "A1" "X&pwn" "M&I" "E%OS%" "G!H" "C^pwn")
+  run_launcher("${group}\n3\n" output)
+  string(LENGTH "${group}" length)
+  set(padded "${group}")
+  if(length LESS 6)
+    math(EXPR blanks "6 - ${length}")
+    string(REPEAT " " ${blanks} padding)
+    string(APPEND padded "${padding}")
+  endif()
+  set(name "Numere de ordine - Grupa ${padded}.rez")
+  string(FIND "${output}" "${name}" at)
+  string(FIND "${output}" "${name}" last REVERSE)
+  if(at EQUAL -1 OR NOT at EQUAL last OR NOT output MATCHES "${named}Numere de ordine" OR output MATCHES "Grupa OLD"
+     OR output MATCHES "stopped")
+    message(FATAL_ERROR "after the run for ${group} the launcher did not name \"${name}\" once and alone:\n${output}")
+  endif()
+endforeach()
+file(SHA256 "${future}" old)
+if(NOT old STREQUAL future_content)
+  message(FATAL_ERROR "the file dated ahead was changed")
 endif()
 
-# A second group in the same folder: its file is now the newest one.
-run_launcher("B2\n2\n" second)
-if(NOT second MATCHES "Numere de ordine - Grupa B2    \\.rez" OR second MATCHES "Grupa A1")
-  message(FATAL_ERROR "after the run for B2 the launcher did not name B2's file alone:\n${second}")
+# A failure names no file and shows the explanation of its error, Romanian
+# then English, as the table gives it.
+foreach(case "C3\nabc\n#59#list-directed I/O syntax error"
+             "P|pwn\n3\n#43#file name specification error"
+             "Q:1\n3\n#43#file name specification error")
+  string(REPLACE "#" ";" case "${case}")
+  list(GET case 0 answers)
+  list(GET case 1 number)
+  list(GET case 2 title)
+  run_launcher("${answers}" output)
+  if(NOT output MATCHES "examdraw stopped with error ${number}\\. What it means and what to do:"
+     OR NOT output MATCHES "Eroarea ${number}, \"${title}\"\\..*Error ${number}, \"${title}\"\\."
+     OR output MATCHES "${named}")
+    message(FATAL_ERROR "after error ${number} the launcher did not explain it alone:\n${output}")
+  endif()
+endforeach()
+
+# Control-C: while the program waits for the group code (no file), and during
+# a long draw (an empty file). Nothing is opened either time.
+file(GLOB before ${WORK}/*.rez)
+execute_process(COMMAND sh ${CONTROL_C} ${WINE64} ${WORK} questions
+                OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)
+check_nothing_ran("control-C at the questions")
+check_no_complaint("${output}")
+file(GLOB after ${WORK}/*.rez)
+if(NOT status EQUAL 0 OR NOT output MATCHES "${stopped}" OR NOT output MATCHES "Error 200, "
+   OR output MATCHES "${named}" OR output MATCHES "incomplete:" OR NOT before STREQUAL after)
+  message(FATAL_ERROR "control-C at the questions (${status}):\n${output}\n${errors}")
 endif()
 
-# A count that is not a number: error 59, no file is named.
-run_launcher("C3\nabc\n" failed)
-if(NOT failed MATCHES "${stopped}" OR failed MATCHES "\\.rez")
-  message(FATAL_ERROR "after a failed run the launcher did not report the failure alone:\n${failed}")
+execute_process(COMMAND sh ${CONTROL_C} ${WINE64} ${WORK} draw L1 12000000
+                OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)
+check_nothing_ran("control-C during the draw")
+check_no_complaint("${output}")
+if(NOT status EQUAL 0 OR NOT output MATCHES "${stopped}"
+   OR NOT output MATCHES "stays empty or incomplete:\r?\n  Numere de ordine - Grupa L1    \\.rez"
+   OR output MATCHES "${named}")
+  message(FATAL_ERROR "control-C during the draw (${status}):\n${output}\n${errors}")
+endif()
+
+# Without the program beside it (the launcher started from inside the .zip).
+file(MAKE_DIRECTORY ${WORK}/alone)
+file(COPY ${LAUNCHER} DESTINATION ${WORK}/alone)
+file(WRITE ${WORK}/alone/answers.txt "\n")
+execute_process(
+  COMMAND ${WINE64} cmd /c examdraw-start.cmd
+  WORKING_DIRECTORY ${WORK}/alone
+  INPUT_FILE ${WORK}/alone/answers.txt
+  OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 120)
+if(NOT output MATCHES "examdraw.exe is not next to this launcher. Extract the whole .zip first"
+   OR output MATCHES "Grupa" OR output MATCHES "forrtl")
+  message(FATAL_ERROR "without examdraw.exe the launcher did not say so:\n${output}\n${errors}")
 endif()

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/console_input.h"
+#include "platform/windows_file_names.h"
 
 namespace platform {
 
@@ -38,6 +39,8 @@ OpenResult open_file(const std::string& name, Access access, Disposition disposi
                      Direction /*direction*/) {
   const DWORD wanted = access == Access::read_write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const DWORD how = disposition == Disposition::open_or_create ? OPEN_ALWAYS : OPEN_EXISTING;
+  // Refused as a name the file system rejects would be: nothing is touched.
+  if (windows_name_fault(name) != WindowsNameFault::none) return {kNoHandle, ERROR_INVALID_NAME};
   // Others may read the file while it is open, but neither write nor delete it.
   const HANDLE handle = CreateFileA(name.c_str(), wanted, FILE_SHARE_READ, nullptr, how,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -75,8 +75,16 @@ Function entry(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+// dbghelp is no system library that Windows always takes from its own folder:
+// a plain load would take a dbghelp.dll planted beside the executable (or in
+// the current folder) and run its code. Only the system folder is searched
+// (Windows 8, or 7 and Vista with update KB2533623; elsewhere the load fails
+// and the routines stay unknown, as they do on Windows anyway, its dbghelp
+// reading no DWARF).
+constexpr DWORD kSearchSystemFolderOnly = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+
 void load_dbghelp() {
-  const HMODULE module = LoadLibraryA("dbghelp.dll");
+  const HMODULE module = LoadLibraryExA("dbghelp.dll", nullptr, kSearchSystemFolderOnly);
   if (module == nullptr) return;
   dbghelp.set_options = entry<SymSetOptionsFunction>(module, "SymSetOptions");
   dbghelp.initialize = entry<SymInitializeFunction>(module, "SymInitialize");
