@@ -94,7 +94,7 @@ if(WIN32)
   set(_guide_en ${PROJECT_SOURCE_DIR}/docs/teacher-guide.md)
   add_custom_command(
     OUTPUT ${_zip_dir}/README.txt
-    COMMAND ${CMAKE_COMMAND} -DTEXT=${_guide_ro} -DMORE_TEXT=${_guide_en} -DBOM=ON
+    COMMAND ${CMAKE_COMMAND} -DTEXT=${_guide_ro} -DMORE_TEXT=${_guide_en} -DBOM=ON -DDROP_PICTURES=ON
             -DOUTPUT=${_zip_dir}/README.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
     DEPENDS ${_guide_ro} ${_guide_en} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
     COMMENT "Writing the teacher's guide as README.txt for the Windows .zip")
