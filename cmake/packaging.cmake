@@ -27,7 +27,7 @@ if(EXAMDRAW_PANDOC)
   file(GLOB _guide_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/pictures/*.png)
   add_custom_command(
     OUTPUT ${EXAMDRAW_GUIDE_HTML}
-    COMMAND ${EXAMDRAW_PANDOC} --from=markdown-smart-all_symbols_escapable --standalone --self-contained
+    COMMAND ${EXAMDRAW_PANDOC} --from=markdown-smart-all_symbols_escapable+autolink_bare_uris --standalone --self-contained
             --resource-path=${PROJECT_SOURCE_DIR}/docs -V lang=ro
             "--metadata=pagetitle:examdraw: ghidul profesorului / the teacher's guide"
             --output=${EXAMDRAW_GUIDE_HTML}

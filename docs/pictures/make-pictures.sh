@@ -5,12 +5,13 @@
 #   windows-launcher.png  the launcher's window at the end of a draw
 #   windows-notepad.png   the result file as the launcher opens it in Notepad
 #   linux-terminal.png    a draw and its result file in a Linux terminal
-# The Windows windows are the 64-bit build under wine, in a wine desktop of
-# its own; everything runs in a virtual X display, so nothing shows on screen.
+# The Windows pictures are of the 64-bit build under wine, in a wine desktop
+# of its own, in Romanian; everything runs in a virtual X display, so nothing
+# shows on the screen.
 # The draw and the stamp are whatever the clock gives on the day.
 #
-# Needs (Debian 12): xvfb x11-apps imagemagick xdotool xterm wine fonts-wine
-# fonts-dejavu-core, and the builds:
+# Needs (Debian 12): xvfb imagemagick xdotool xterm wine fonts-wine
+# fonts-dejavu-core locales-all, and the builds:
 #   EXAMDRAW_NATIVE_BUILD  native build dir holding examdraw (default build)
 #   EXAMDRAW_WIN64_BUILD   64-bit Windows build dir holding examdraw.exe
 #                          (default build-win64, cmake --preset win64)
@@ -27,7 +28,7 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb:xvfb xwd:x11-apps convert:imagemagick xdotool:xdotool xterm:xterm wine:wine; do
+for tool in Xvfb:xvfb import:imagemagick xdotool:xdotool xterm:xterm wine:wine; do
   command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (apt-get install ${tool#*:})"
 done
 [ -d /usr/share/wine/fonts ] || fail "wine's own fonts are missing (apt-get install fonts-wine)"
@@ -63,8 +64,6 @@ wait_for() {
   return 1
 }
 
-
-
 # The window id of the first X window whose name matches $1 (wine gives each
 # of its windows one, even inside its desktop).
 window_named() {
@@ -98,13 +97,13 @@ folder='C:\users\Profesor\Documents\examdraw-'$version-win32
 mkdir -p "$folder_unix"
 cp "$win64/examdraw.exe" "$folder_unix/"
 sed 's/\r*$/\r/' packaging/windows/examdraw-start.cmd >"$folder_unix/examdraw-start.cmd"
-# A console of 80 x 18 characters; Notepad at a fixed place and size.
+# A console of 80 x 14 characters; Notepad at a fixed place and size.
 cat >"$scratch/settings.reg" <<'REG'
 REGEDIT4
 
 [HKEY_CURRENT_USER\Console]
-"WindowSize"=dword:00120050
-"ScreenBufferSize"=dword:00120050
+"WindowSize"=dword:000e0050
+"ScreenBufferSize"=dword:000e0050
 
 [HKEY_CURRENT_USER\Software\Microsoft\Notepad]
 "iWindowPosX"=dword:00000010
