@@ -88,7 +88,11 @@ version=$(sed -n 's/^project(examdraw VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 export WINEPREFIX=$scratch/wine WINEDEBUG=-all
 # Notepad and the console in Romanian, as on a teacher's computer.
 export LANG=ro_RO.UTF-8 LC_ALL=ro_RO.UTF-8
-locale -a 2>/dev/null | grep -qix 'ro_RO.utf8' || export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# (grep reads the whole list: with -q, locale could die of a closed pipe.)
+locale -a 2>/dev/null | grep -ix 'ro_RO.utf8' >/dev/null || {
+  echo "NOTE: no ro_RO.UTF-8 locale (apt-get install locales-all): the Windows pictures are in English"
+  export LANG=C.UTF-8 LC_ALL=C.UTF-8
+}
 wineboot -i >/dev/null 2>&1
 # The symbols of the title bars' buttons, which wine does not always find.
 cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
@@ -97,13 +101,14 @@ folder='C:\users\Profesor\Documents\examdraw-'$version-win32
 mkdir -p "$folder_unix"
 cp "$win64/examdraw.exe" "$folder_unix/"
 sed 's/\r*$/\r/' packaging/windows/examdraw-start.cmd >"$folder_unix/examdraw-start.cmd"
-# A console of 80 x 14 characters; Notepad at a fixed place and size.
+# A console of 80 x 18 characters;
+# Notepad at a fixed place and size.
 cat >"$scratch/settings.reg" <<'REG'
 REGEDIT4
 
 [HKEY_CURRENT_USER\Console]
-"WindowSize"=dword:000e0050
-"ScreenBufferSize"=dword:000e0050
+"WindowSize"=dword:00120050
+"ScreenBufferSize"=dword:00120050
 
 [HKEY_CURRENT_USER\Software\Microsoft\Notepad]
 "iWindowPosX"=dword:00000010
