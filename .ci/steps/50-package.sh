@@ -32,6 +32,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 echo "examdraw $version"
 mkdir -p "$out"
+# A package of this version left from an earlier run must not reach SHA256SUMS.
+rm -f "$out"/examdraw_"$version"_*.deb "$out"/examdraw-"$version"-*.zip "$out/SHA256SUMS"
 
 # --- The manual page, as configured with the version.
 page=$build/man/examdraw.1
