@@ -78,7 +78,7 @@ if(WIN32)
   elseif(EXAMDRAW_MANDOC AND EXAMDRAW_COL)
     set(_render -DMANDOC=${EXAMDRAW_MANDOC} -DCOL=${EXAMDRAW_COL})
   else()
-    message(WARNING "Neither groff nor mandoc found: the Windows .zip will lack the manual (examdraw.txt).")
+    message(WARNING "Neither groff nor mandoc found: the Windows .zip will lack the manual, examdraw.txt (apt-get install groff).")
   endif()
   if(_render)
     add_custom_command(
