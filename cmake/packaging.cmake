@@ -11,9 +11,36 @@ include(GNUInstallDirs)
 set(EXAMDRAW_MANUAL_PAGE ${PROJECT_BINARY_DIR}/man/examdraw.1)
 configure_file(${PROJECT_SOURCE_DIR}/man/examdraw.1.in ${EXAMDRAW_MANUAL_PAGE} @ONLY)
 
-set(EXAMDRAW_PACKAGE_MAINTAINER
-  "examdraw maintainers <maintainers@users.noreply.c-seed-dbf5adc2.example>"
+# The project's pages and its address, all from its home page.
+string(REGEX REPLACE "^[a-z]+://([^/]+).*$" "\\1" EXAMDRAW_PROJECT_HOST "${PROJECT_HOMEPAGE_URL}")
+set(EXAMDRAW_RELEASES_URL "${PROJECT_HOMEPAGE_URL}/releases")
+set(EXAMDRAW_ISSUES_URL "${PROJECT_HOMEPAGE_URL}/issues")
+set(EXAMDRAW_PACKAGE_MAINTAINER "the examdraw authors <authors@${EXAMDRAW_PROJECT_HOST}>"
   CACHE STRING "Maintainer named in the packages (Name <address>)")
+
+# The teacher's guide with its pictures as one web page that needs no other
+# file: Romanian first, then English, as in the .zip's README.txt. The guides
+# are plain text first, so quotes stay straight and a backslash stays itself.
+find_program(EXAMDRAW_PANDOC pandoc)
+set(EXAMDRAW_GUIDE_HTML ${PROJECT_BINARY_DIR}/Ghid-profesor.html)
+if(EXAMDRAW_PANDOC)
+  file(GLOB _guide_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/pictures/*.png)
+  add_custom_command(
+    OUTPUT ${EXAMDRAW_GUIDE_HTML}
+    COMMAND ${EXAMDRAW_PANDOC} --from=markdown-smart-all_symbols_escapable+autolink_bare_uris --standalone --self-contained
+            --resource-path=${PROJECT_SOURCE_DIR}/docs -V lang=ro
+            "--metadata=pagetitle:examdraw: ghidul profesorului / the teacher's guide"
+            --output=${EXAMDRAW_GUIDE_HTML}
+            ${PROJECT_SOURCE_DIR}/docs/ghid-profesor.md ${PROJECT_SOURCE_DIR}/docs/teacher-guide.md
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/ghid-profesor.md ${PROJECT_SOURCE_DIR}/docs/teacher-guide.md
+            ${_guide_pictures}
+    COMMENT "Writing the teacher's guide with its pictures as Ghid-profesor.html"
+    VERBATIM)
+  add_custom_target(guide_html ALL DEPENDS ${EXAMDRAW_GUIDE_HTML})
+else()
+  message(WARNING "pandoc not found: the packages will lack the guide as a web page, "
+                  "Ghid-profesor.html (apt-get install pandoc).")
+endif()
 
 set(CPACK_PACKAGE_NAME examdraw)
 set(CPACK_PACKAGE_VENDOR "examdraw")
@@ -51,7 +78,7 @@ if(WIN32)
   elseif(EXAMDRAW_MANDOC AND EXAMDRAW_COL)
     set(_render -DMANDOC=${EXAMDRAW_MANDOC} -DCOL=${EXAMDRAW_COL})
   else()
-    message(WARNING "Neither groff nor mandoc found: the Windows .zip will lack the manual (examdraw.txt).")
+    message(WARNING "Neither groff nor mandoc found: the Windows .zip will lack the manual, examdraw.txt (apt-get install groff).")
   endif()
   if(_render)
     add_custom_command(
@@ -67,7 +94,7 @@ if(WIN32)
   set(_guide_en ${PROJECT_SOURCE_DIR}/docs/teacher-guide.md)
   add_custom_command(
     OUTPUT ${_zip_dir}/README.txt
-    COMMAND ${CMAKE_COMMAND} -DTEXT=${_guide_ro} -DMORE_TEXT=${_guide_en} -DBOM=ON
+    COMMAND ${CMAKE_COMMAND} -DTEXT=${_guide_ro} -DMORE_TEXT=${_guide_en} -DBOM=ON -DDROP_PICTURES=ON
             -DOUTPUT=${_zip_dir}/README.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
     DEPENDS ${_guide_ro} ${_guide_en} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
     COMMENT "Writing the teacher's guide as README.txt for the Windows .zip")
@@ -84,6 +111,9 @@ if(WIN32)
       COMMENT "Writing ${_target} with Windows line ends for the Windows .zip")
   endforeach()
   list(APPEND _zip_files ${_zip_dir}/README.txt ${_zip_dir}/examdraw-start.cmd ${_zip_dir}/LICENSE.txt)
+  if(EXAMDRAW_PANDOC)
+    list(APPEND _zip_files ${EXAMDRAW_GUIDE_HTML})
+  endif()
   add_custom_target(windows_zip_texts ALL DEPENDS ${_zip_files})
 
   install(TARGETS examdraw RUNTIME DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
@@ -111,6 +141,9 @@ else()
     ${PROJECT_SOURCE_DIR}/LICENSE
     ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(EXAMDRAW_PANDOC)
+    install(FILES ${EXAMDRAW_GUIDE_HTML} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

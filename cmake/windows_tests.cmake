@@ -11,7 +11,8 @@
 
 option(EXAMDRAW_WINDOWS_TESTS "Run the end-to-end tests against the Windows build under wine64" ON)
 
-set(_examdraw_windows_skip_note "skipped: wine or mingw missing")
+set(_examdraw_windows_skip_note
+    "skipped: the Windows build and its runs need mingw-w64 and wine (apt-get install g++-mingw-w64-x86-64 wine)")
 
 if(NOT EXAMDRAW_WINDOWS_TESTS OR CMAKE_CROSSCOMPILING OR WIN32)
   return()
@@ -32,11 +33,12 @@ if(NOT EXAMDRAW_MINGW64_CXX OR NOT EXAMDRAW_WINE64 OR NOT EXAMDRAW_WINESERVER)
   message(STATUS "Windows end-to-end tests: ${_examdraw_windows_skip_note} "
                  "(x86_64-w64-mingw32-g++: ${EXAMDRAW_MINGW64_CXX}, wine64: ${EXAMDRAW_WINE64}, "
                  "wineserver: ${EXAMDRAW_WINESERVER})")
-  # A test that shows up as skipped in every ctest summary.
+  # A test that shows up as skipped in every ctest summary, and fails in CI,
+  # which must run them.
   add_test(NAME wine64.WindowsBuild.Skipped
-           COMMAND ${CMAKE_COMMAND} -E echo "${_examdraw_windows_skip_note}")
-  set_tests_properties(wine64.WindowsBuild.Skipped PROPERTIES
-                       SKIP_REGULAR_EXPRESSION "${_examdraw_windows_skip_note}")
+           COMMAND sh -c "if [ \"$CI\" = true ]; then echo \"FAILED in CI: $1\"; exit 1; fi; echo \"$1\""
+                   sh "${_examdraw_windows_skip_note}")
+  set_tests_properties(wine64.WindowsBuild.Skipped PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
   return()
 endif()
 

@@ -5,6 +5,9 @@
 #   -DTEXT=<file>                                   copy a text file
 #   -DTEXT=<file> -DMORE_TEXT=<file>                two text files, one after the other
 #   -DBOM=ON                                        begin with the UTF-8 byte-order mark
+#   -DDROP_PICTURES=ON                              leave out the Markdown picture
+#                                                   lines (![...](...)) and the empty
+#                                                   line after each
 #   -DOUTPUT=<file>                                 the file to write
 if(DEFINED MANUAL AND DEFINED GROFF)
   # -c -b -u: plain characters, no overstriking for bold or underline.
@@ -32,6 +35,11 @@ else()
 endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "windows_text.cmake: rendering ${MANUAL} failed: ${status}")
+endif()
+
+# Notepad cannot show a picture: the web page of the guide has them.
+if(DROP_PICTURES)
+  string(REGEX REPLACE "(^|\n)!\\[[^\n]*\\]\\([^\n]*\\)\n\n" "\\1" text "${text}")
 endif()
 
 # groff still overstrikes a few characters (the bullet is + and o): keep the

@@ -3,8 +3,10 @@
 # the page, the teacher's guides and the licence, the Debian package holds the
 # same (with a copyright file), installs into a scratch root and runs, and the
 # 32-bit Windows .zip holds the executable, its launcher, the guide as
-# README.txt, the manual and the licence, all texts with CR LF line ends.
-# The packages are left in out/packages/.
+# README.txt, the manual and the licence, all texts with CR LF line ends. Both
+# hold the guide with its pictures as one web page, Ghid-profesor.html, which
+# Chromium, where it is installed, renders with every picture loaded.
+# The packages and their SHA256SUMS are left in out/packages/.
 #   EXAMDRAW_PACKAGE_BUILD  native build dir (default build-package)
 #   EXAMDRAW_WIN32_BUILD    32-bit Windows cross build dir (default build-win32)
 set -euo pipefail
@@ -30,6 +32,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 echo "examdraw $version"
 mkdir -p "$out"
+# A package of this version left from an earlier run must not reach SHA256SUMS.
+rm -f "$out"/examdraw_"$version"_*.deb "$out"/examdraw-"$version"-*.zip "$out/SHA256SUMS"
 
 # --- The manual page, as configured with the version.
 page=$build/man/examdraw.1
@@ -49,7 +53,7 @@ cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 [ -x "$scratch/prefix/bin/examdraw" ] || fail "install tree lacks bin/examdraw"
 [ -f "$scratch/prefix/share/man/man1/examdraw.1" ] || fail "install tree lacks share/man/man1/examdraw.1"
 # The documents a teacher and a packager look for.
-docs="ghid-profesor.md teacher-guide.md LICENSE copyright README.md"
+docs="ghid-profesor.md teacher-guide.md Ghid-profesor.html LICENSE copyright README.md"
 for doc in $docs; do
   [ -f "$scratch/prefix/share/doc/examdraw/$doc" ] || fail "install tree lacks share/doc/examdraw/$doc"
 done
@@ -65,6 +69,51 @@ check_guide_errors() {
 }
 check_guide_errors docs/ghid-profesor.md Eroarea
 check_guide_errors docs/teacher-guide.md Error
+
+# The project's pages come from its home page in CMakeLists.txt; the README and
+# the guides must name the same ones, and the command that builds the packages.
+homepage=$(sed -n 's/^CMAKE_PROJECT_HOMEPAGE_URL:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$homepage" ] || fail "no project home page in $build/CMakeCache.txt"
+for doc in README.md docs/ghid-profesor.md docs/teacher-guide.md; do
+  grep -qF "$homepage/releases" "$doc" || fail "$doc does not name the release page $homepage/releases"
+  grep -qF 'bash .ci/steps/50-package.sh' "$doc" || fail "$doc does not name the command that builds the packages"
+done
+for doc in docs/ghid-profesor.md docs/teacher-guide.md; do
+  grep -qF "$homepage/issues" "$doc" || fail "$doc does not name the issue tracker $homepage/issues"
+done
+
+# The guide as a web page: every picture of the guides, embedded, so that the
+# page is the one file a teacher needs; where Chromium is installed, it renders
+# the page and every picture must load.
+pictures=$(cat docs/ghid-profesor.md docs/teacher-guide.md | grep -c '^!\[.*\](pictures/.*\.png)$' || true)
+[ "$pictures" -gt 0 ] || fail "the guides show no pictures"
+check_guide_page() {
+  local page=$1 sources
+  sources=$(grep -o '<img src="[^"]\{0,30\}' "$page" | sed 's/<img src="//') || true
+  [ "$(grep -c . <<<"$sources")" -eq "$pictures" ] || fail "$page has $(grep -c . <<<"$sources") pictures, the guides $pictures"
+  ! grep -v '^data:image/png;base64,' <<<"$sources" || fail "$page links a picture instead of holding it"
+  local chromium
+  chromium=$(command -v chromium || command -v chromium-browser || command -v google-chrome || true)
+  if [ -z "$chromium" ]; then
+    [ "${CI:-}" != true ] || fail "chromium is not installed: the guide's web page was not rendered (apt-get install chromium)"
+    echo "NOTE: chromium is not installed: the guide's web page was not rendered (apt-get install chromium)"
+    return
+  fi
+  # The page as it is, with a script after it that counts the pictures that
+  # the browser has loaded and decoded.
+  mkdir -p "$scratch/page"
+  { cat "$page"; echo '<script>addEventListener("load", () => { const all = [...document.images];
+    document.body.dataset.pictures = all.length + " " + all.filter(i => i.complete && i.naturalWidth > 0).length; });</script>'; } \
+    >"$scratch/page/guide.html"
+  local dom
+  dom=$(timeout 120 "$chromium" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$scratch/page/profile" --virtual-time-budget=10000 --dump-dom \
+    "file://$scratch/page/guide.html" 2>"$scratch/page/chromium.err") || fail "chromium failed on $page: $(tail -5 "$scratch/page/chromium.err")"
+  grep -q "data-pictures=\"$pictures $pictures\"" <<<"$dom" \
+    || fail "chromium loaded not all $pictures pictures of $page: $(grep -o 'data-pictures="[^"]*"' <<<"$dom" || echo 'the page did not load')"
+  echo "chromium renders $(basename "$page") with all $pictures pictures loaded"
+}
 
 # Runs an installed program once in an empty directory with the answers X1 and
 # 3, and checks the exit status, the console output and the result file.
@@ -86,7 +135,11 @@ cpack --config "$build/CPackConfig.cmake" -B "$scratch/deb" >/dev/null
 deb=$scratch/deb/examdraw_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "cpack made no $deb: $(ls "$scratch/deb")"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
-[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "package has no maintainer"
+# The maintainer is the project, at an address of its home page.
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[ "$maintainer" = "the examdraw authors <authors@$(sed 's|^[a-z]*://||; s|/.*||' <<<"$homepage")>" ] \
+  || fail "package maintainer is not the project: $maintainer"
+[ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] || fail "package home page is not $homepage"
 [ -n "$(dpkg-deb -f "$deb" Section)" ] || fail "package has no section"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "shlibdeps computed no dependency on libc6"
 contents=$(dpkg-deb -c "$deb")
@@ -105,8 +158,15 @@ head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-ma
   || fail "the copyright file is not in the machine-readable format"
 grep -q '^Copyright: 2026 the examdraw authors$' "$copyright" || fail "the copyright file names no copyright holder"
 grep -q '^License: Expat$' "$copyright" || fail "the copyright file names no licence"
+check_guide_page "$scratch/root/usr/share/doc/examdraw/Ghid-profesor.html"
 check_run "$scratch/root/usr/bin/examdraw" "$scratch/run-deb"
 cp "$deb" "$out/"
+# What a release attaches: the packages of this version and their sums.
+write_sums() {
+  (cd "$out" && sha256sum -- examdraw_"$version"_*.deb examdraw-"$version"-*.zip 2>/dev/null >SHA256SUMS || true)
+  echo "$out/SHA256SUMS: $(cut -d' ' -f3 "$out/SHA256SUMS" | tr '\n' ' ')"
+}
+write_sums
 echo "$(basename "$deb"): installs into a scratch root and runs"
 
 # --- The 32-bit Windows .zip.
@@ -124,7 +184,7 @@ zip=$scratch/zip/examdraw-$version-win32.zip
 [ -f "$zip" ] || fail "cpack made no $zip: $(ls "$scratch/zip")"
 top=examdraw-$version-win32
 entries=$(cmake -E tar tf "$zip" | grep -v '/$' | sort | tr '\n' ' ')
-expected="$top/LICENSE.txt $top/README.txt $top/examdraw-start.cmd $top/examdraw.exe $top/examdraw.txt "
+expected="$top/Ghid-profesor.html $top/LICENSE.txt $top/README.txt $top/examdraw-start.cmd $top/examdraw.exe $top/examdraw.txt "
 [ "$entries" = "$expected" ] || fail "the .zip holds: $entries"
 mkdir -p "$scratch/unzip"
 (cd "$scratch/unzip" && cmake -E tar xf "$zip")
@@ -144,8 +204,11 @@ readme=$scratch/unzip/$top/README.txt
 ! grep -qv $'\r$' "$readme" || fail "README.txt has a line without CR LF"
 [ "$(tail -c +4 "$readme" | head -1)" = $'# examdraw: ghidul profesorului\r' ] || fail "README.txt does not begin with the Romanian guide"
 grep -q $'^# examdraw: the teacher\'s guide\r$' "$readme" || fail "README.txt lacks the English guide"
-tr -d '\r' <"$readme" | tail -c +4 | cmp -s - <(cat docs/ghid-profesor.md; printf '\n\n%s\n\n\n' "$(printf -- '-%.0s' $(seq 78))"; cat docs/teacher-guide.md) \
-  || fail "README.txt is not the Romanian guide followed by the English one"
+# Notepad shows no pictures: their lines (and the empty line after each) are left out.
+tr -d '\r' <"$readme" | tail -c +4 | cmp -s - <({ cat docs/ghid-profesor.md; printf '\n\n%s\n\n\n' "$(printf -- '-%.0s' $(seq 78))"; cat docs/teacher-guide.md; } \
+  | sed '/^!\[.*\](.*)$/{N;d;}') \
+  || fail "README.txt is not the Romanian guide followed by the English one, without the picture lines"
+check_guide_page "$scratch/unzip/$top/Ghid-profesor.html"
 # The launcher, as the tests check it in the source tree.
 cmake -DLAUNCHER="$scratch/unzip/$top/examdraw-start.cmd" -P tests/packaging/launcher_text_test.cmake \
   || fail "examdraw-start.cmd in the .zip fails its text check"
@@ -164,4 +227,5 @@ shipped=$(sha256sum "$exe" | cut -d ' ' -f 1)
 [ "$shipped" = "$tested" ] || fail "examdraw.exe in the .zip ($shipped) is not the one 21-win32-vm.sh tested ($tested)"
 echo "examdraw.exe in the .zip ($shipped) is the executable 21-win32-vm.sh tested in the VM"
 cp "$zip" "$out/"
-echo "$(basename "$zip"): holds examdraw.exe (PE32 console, i386), examdraw-start.cmd, README.txt (the guide), examdraw.txt and LICENSE.txt"
+write_sums
+echo "$(basename "$zip"): holds examdraw.exe (PE32 console, i386), examdraw-start.cmd, README.txt and Ghid-profesor.html (the guide), examdraw.txt and LICENSE.txt"

@@ -23,8 +23,13 @@ std::string probe_path() {
   return probe != nullptr ? probe : "";
 }
 
-bool probe_missing() {
-  return runs_natively() || probe_path().empty();
+// Empty when the probe can run; otherwise why not, and where these cases run.
+std::string probe_skip_reason() {
+  if (runs_natively())
+    return "the native program has no Windows processor exceptions: these cases run as "
+           "wine64.WindowsProcessorExceptions.*";
+  if (probe_path().empty()) return "needs the Windows exception probe (EXAMDRAW_EXCEPTION_PROBE)";
+  return "";
 }
 
 RunOptions probe_run(const std::string& fault, const std::filesystem::path& directory) {
@@ -37,8 +42,7 @@ RunOptions probe_run(const std::string& fault, const std::filesystem::path& dire
 }
 
 TEST(WindowsProcessorExceptions, EachIsReportedFromTheFaultingRoutine) {
-  if (probe_missing())
-    GTEST_SKIP() << "needs the Windows exception probe (EXAMDRAW_EXCEPTION_PROBE)";
+  if (const std::string reason = probe_skip_reason(); !reason.empty()) GTEST_SKIP() << reason;
   struct Case {
     std::string fault;
     int status;  // the low 8 bits of C0000000 hex plus the error number
@@ -72,8 +76,7 @@ TEST(WindowsProcessorExceptions, EachIsReportedFromTheFaultingRoutine) {
 }
 
 TEST(WindowsProcessorExceptions, IgnoredOnRequestTakeTheDefaultCourse) {
-  if (probe_missing())
-    GTEST_SKIP() << "needs the Windows exception probe (EXAMDRAW_EXCEPTION_PROBE)";
+  if (const std::string reason = probe_skip_reason(); !reason.empty()) GTEST_SKIP() << reason;
   // The OS ends the process with the exception code, of which the low 8 bits
   // arrive here. No error box may wait for a click meanwhile. (A stack
   // overflow is left out: wine ends such a process with status 1.)
