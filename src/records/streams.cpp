@@ -233,7 +233,8 @@ namespace {
 
 }  // namespace
 
-void write_to_stream(Stream& stream, std::string_view bytes) {
+// Hot: beside the rest of a table row's path (see platform::write_bytes).
+[[gnu::hot]] void write_to_stream(Stream& stream, std::string_view bytes) {
   // The mark is set and cleared by hand, not by a StreamUse, which would cost
   // every record a few instructions: nothing here throws, and the failures
   // above take the mark over.

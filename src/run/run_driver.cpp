@@ -58,7 +58,9 @@ std::string_view view(std::span<const char> text) {
 
 }  // namespace
 
-void run_assignment() {
+// Hot: its table loop is beside the rest of a row's path (see
+// platform::write_bytes).
+[[gnu::hot]] void run_assignment() {
   std::array<char, 6> group_code{};  // six NULs until the answer assigns it
   std::int32_t count = 0;
 
