@@ -2,7 +2,8 @@
 # Builds both Windows executables from the same sources with the mingw-w64
 # toolchain files (presets "win32" and "win64", build-win32/ and build-win64/)
 # and checks what they are: the shipped 32-bit console program and the 64-bit
-# one that the test suite runs under wine64. The wine run of the end-to-end
+# one that the test suite runs under wine64, and that both import only what
+# the oldest supported Windows has. The wine run of the end-to-end
 # tests itself happens in the README's test command (tests named wine64.*).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -36,6 +37,9 @@ check() {
         ;;
     esac
   done
+  # Every imported function exists on the oldest Windows the program supports
+  # (packaging/windows/imports.txt says which).
+  packaging/windows/check-imports "$objdump" "$exe"
   # The traceback's names come from libbacktrace inside the executable (built
   # from gcc-12-source), not from a dbghelp that reads no DWARF on Windows.
   if ! "$nm" "$exe" | grep 'examdraw_backtrace_malloc$' >/dev/null; then

@@ -145,8 +145,9 @@ inline void render_free_form_field(std::int32_t value, char* out) {
 
 }  // namespace
 
-void render_two_field_record(std::int32_t first, std::int32_t second,
-                             char (&record)[kTwoFieldRecordLength]) {
+// Hot: beside the rest of a table row's path (see platform::write_bytes).
+[[gnu::hot]] void render_two_field_record(std::int32_t first, std::int32_t second,
+                                          char (&record)[kTwoFieldRecordLength]) {
   render_free_form_field(first, record);
   render_free_form_field(second, record + kFreeFormIntegerWidth);
   record[kTwoFieldRecordLength - 2] = '\r';

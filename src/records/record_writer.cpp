@@ -40,21 +40,9 @@ void write_with_layout(Stream& stream, Layout layout, std::initializer_list<Item
   lay_out(stream.image, layout, std::span<const Item>(items.begin(), items.size()), sink);
 }
 
-void write_free_form(Stream& stream, std::initializer_list<std::int32_t> values) {
-  // The table's two records go straight to the stream, one write each.
-  if (values.size() == 0) {
-    write_to_stream(stream, kBlankFreeFormRecord);
-    return;
-  }
-  if (values.size() == 2) {
-    char record[kTwoFieldRecordLength];
-    render_two_field_record(values.begin()[0], values.begin()[1], record);
-    write_to_stream(stream, std::string_view(record, sizeof record));
-    return;
-  }
+void write_free_form_fields(Stream& stream, std::span<const std::int32_t> values) {
   StreamSink sink(stream);
-  lay_out_free_form(stream.image, std::span<const std::int32_t>(values.begin(), values.size()),
-                    sink);
+  lay_out_free_form(stream.image, values, sink);
 }
 
 bool write_into_text(std::span<char> target, Layout layout, Item item) {

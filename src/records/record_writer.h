@@ -6,6 +6,7 @@
 #include <span>
 
 #include "records/layout.h"
+#include "records/record_image.h"
 #include "records/streams.h"
 
 namespace records {
@@ -13,8 +14,25 @@ namespace records {
 // One fixed-layout write of the items on the stream.
 void write_with_layout(Stream& stream, Layout layout, std::initializer_list<Item> items);
 
-// One free-form write: no item gives a record of one blank.
-void write_free_form(Stream& stream, std::initializer_list<std::int32_t> values);
+// A free-form write of any other number of items.
+void write_free_form_fields(Stream& stream, std::span<const std::int32_t> values);
+
+// One free-form write: no item gives a record of one blank. The table's two
+// records (no item, two items) go straight to the stream, one write each,
+// without a call between the run and the stream: they are written per row.
+inline void write_free_form(Stream& stream, std::initializer_list<std::int32_t> values) {
+  if (values.size() == 0) {
+    write_to_stream(stream, kBlankFreeFormRecord);
+    return;
+  }
+  if (values.size() == 2) {
+    char record[kTwoFieldRecordLength];
+    render_two_field_record(values.begin()[0], values.begin()[1], record);
+    write_to_stream(stream, std::string_view(record, sizeof record));
+    return;
+  }
+  write_free_form_fields(stream, std::span<const std::int32_t>(values.begin(), values.size()));
+}
 
 // A fixed-layout write whose record is `target` itself (blank-filled first).
 // False when a field would pass the end of the target (the record overflow

@@ -208,32 +208,57 @@ Stream& open_file_stream(std::int32_t unit, std::string_view name,
   }
 }
 
-void write_to_stream(Stream& stream, std::string_view bytes) {
+namespace {
+
+// The rare ends of a write, kept out of the path that every record takes.
+// Each is called with the stream marked in use by write_to_stream and takes
+// that mark over.
+[[noreturn, gnu::noinline, gnu::cold]] void fail_write(Stream& stream, std::uint16_t error_number) {
   StreamUse use(stream.in_use);
+  report_failure(use, stream, error_number);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void fail_delivery(Stream& stream,
+                                                          platform::WriteResult result) {
+  stream.os_error = result.error;
+  // The failed record is lost as a whole: a file keeps whole records only.
+  if (result.written > 0 && stream.disk_file) {
+    platform::take_back_bytes(stream.handle, result.written);
+  }
+  fail_write(stream, error::write_failed);
+}
+
+[[gnu::noinline, gnu::cold]] void cut_after_first_delivery(Stream& stream, std::size_t delivered) {
+  stream.truncate_pending = false;
+  // A file the stream opened was at its start, so the first delivery ends
+  // where the cut goes; a standard handle may have started anywhere.
+  const std::int64_t position = stream.owns_handle ? static_cast<std::int64_t>(delivered) : -1;
+  if (const std::uint32_t cut = platform::truncate_at_position(stream.handle, position); cut != 0) {
+    stream.os_error = cut;
+    fail_write(stream, error::write_failed);
+  }
+}
+
+}  // namespace
+
+// Hot: beside the rest of a table row's path (see platform::write_bytes).
+[[gnu::hot]] void write_to_stream(Stream& stream, std::string_view bytes) {
+  // The mark is set and cleared by hand, not by a StreamUse, which would cost
+  // every record a few instructions: nothing here throws, and the failures
+  // above take the mark over.
+  stream.in_use.set();
   // Only an open stream is written to; a closed one takes nothing.
-  if (!stream.open) return;
-  if (stream.read_only) report_failure(use, stream, error::write_to_read_only);
-  const platform::WriteResult result =
-      platform::write_bytes(stream.handle, bytes.data(), bytes.size());
-  if (result.error != 0) {
-    stream.os_error = result.error;
-    // The failed record is lost as a whole: a file keeps whole records only.
-    if (result.written > 0 && stream.disk_file) {
-      platform::take_back_bytes(stream.handle, result.written);
-    }
-    report_failure(use, stream, error::write_failed);
+  if (stream.open) [[likely]] {
+    if (stream.read_only) [[unlikely]]
+      fail_write(stream, error::write_to_read_only);
+    const platform::WriteResult result =
+        platform::write_bytes(stream.handle, bytes.data(), bytes.size());
+    if (result.error != 0) [[unlikely]]
+      fail_delivery(stream, result);
+    if (stream.truncate_pending) [[unlikely]]
+      cut_after_first_delivery(stream, bytes.size());
   }
-  if (stream.truncate_pending) {
-    stream.truncate_pending = false;
-    // A file the stream opened was at its start, so the first delivery ends
-    // where the cut goes; a standard handle may have started anywhere.
-    const std::int64_t position = stream.owns_handle ? static_cast<std::int64_t>(bytes.size()) : -1;
-    if (const std::uint32_t cut = platform::truncate_at_position(stream.handle, position);
-        cut != 0) {
-      stream.os_error = cut;
-      report_failure(use, stream, error::write_failed);
-    }
-  }
+  stream.in_use.clear();
 }
 
 void close_stream(Stream& stream) {

@@ -51,12 +51,17 @@ bool assign_problems(std::span<std::int32_t> table, std::int32_t n, UniformSourc
   ValueFlags taken;
   if (!taken.allocate(n)) return false;
   taken.take(0);
+  // The seeds step on a local copy: a table entry might be one of the
+  // caller's seeds as far as the compiler knows, so it would keep them in
+  // memory and every candidate would wait for the last one's store.
+  UniformSource seeds = source;
   for (std::int32_t filled = 0; filled < n;) {
-    const std::int32_t k = candidate_for(n, source.next_uniform());
+    const std::int32_t k = candidate_for(n, seeds.next_uniform());
     if (!taken.take(k)) continue;
     table[static_cast<std::size_t>(filled)] = k;
     ++filled;
   }
+  source = seeds;
   return true;
 }
 

@@ -61,7 +61,9 @@ bool count_is_refused(std::int32_t count) {
   return bytes > 0xFFFFFFFFu || count > kLargestDrawableCount;
 }
 
-void run_assignment() {
+// Hot: its table loop is beside the rest of a row's path (see
+// platform::write_bytes).
+[[gnu::hot]] void run_assignment() {
   std::array<char, 6> group_code{};  // six NULs until the answer assigns it
   std::int32_t count = 0;
 

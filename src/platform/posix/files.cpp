@@ -151,23 +151,46 @@ bool appends_at_end(Handle handle) {
   return flags >= 0 && (flags & O_APPEND) != 0;
 }
 
-WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size) {
+namespace {
+
+// What one write did not finish: an interrupted call, a part taken (a pipe, a
+// device, a record beyond kLargestWrite), a refusal. `taken` is what the first
+// call returned; the loop goes on from there.
+[[gnu::noinline]] WriteResult finish_write(int fd, const char* bytes, std::size_t size,
+                                           ssize_t taken) {
   WriteResult result;
-  while (result.written < size) {
-    const std::size_t run = std::min(size - result.written, kLargestWrite);
-    const ssize_t taken = ::write(descriptor(handle), bytes + result.written, run);
+  for (;;) {
     if (taken < 0) {
-      if (errno == EINTR) continue;
-      result.error = last_error();
-      return result;
-    }
-    if (taken == 0) {
+      if (errno != EINTR) {
+        result.error = last_error();
+        return result;
+      }
+    } else if (taken == 0) {
       result.error = static_cast<std::uint32_t>(EIO);
       return result;
+    } else {
+      result.written += static_cast<std::size_t>(taken);
     }
-    result.written += static_cast<std::size_t>(taken);
+    if (result.written >= size) return result;
+    const std::size_t run = std::min(size - result.written, kLargestWrite);
+    taken = ::write(fd, bytes + result.written, run);
   }
-  return result;
+}
+
+}  // namespace
+
+// Hot: placed beside the rest of a table row's path. Where the kernel
+// isolates its page tables on a processor without PCID, every system call
+// empties the TLB, so the fewer pages a row's code spans, the fewer
+// translations each row reloads.
+[[gnu::hot]] WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size) {
+  if (size == 0) return {};
+  // One record, one call that takes it whole: the case of nearly every write,
+  // kept to the call itself since the program makes one per record.
+  const ssize_t taken = ::write(descriptor(handle), bytes, std::min(size, kLargestWrite));
+  if (taken == static_cast<ssize_t>(size)) [[likely]]
+    return {0, size};
+  return finish_write(descriptor(handle), bytes, size, taken);
 }
 
 std::uint32_t truncate_at_position(Handle handle, std::int64_t known_position) {
