@@ -16,6 +16,10 @@ namespace e2e {
 // started through it.
 std::string program_path();
 bool runs_natively();  // no launcher: POSIX-only checks make sense
+// The program for a test that preloads a library: the one under test when
+// EXAMDRAW_UNDER_TEST is set, otherwise a dynamically linked native build
+// (the shipped one is static, and no preload reaches it).
+std::string preloadable_program_path();
 
 // How standard output is opened onto a file: like the shell's `>`, `>>` and
 // `1<>` (for reading and writing, nothing cut).
