@@ -81,6 +81,12 @@ check_run() {
   cmp -s <(head -c 15 "$result") <(printf ' GRUPA X1    \r\n') || fail "result file header: $(head -c 15 "$result" | od -c)"
 }
 
+# The packages' checksums, beside them, for whoever downloads them.
+write_checksums() {
+  (cd "$out" && shopt -s nullglob && sha256sum -- *.deb *.zip >SHA256SUMS)
+  [ -s "$out/SHA256SUMS" ] || fail "no SHA256SUMS written in $out"
+}
+
 # --- The Debian package.
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/deb" >/dev/null
 deb=$scratch/deb/examdraw_${version}_$(dpkg --print-architecture).deb
@@ -88,10 +94,13 @@ deb=$scratch/deb/examdraw_${version}_$(dpkg --print-architecture).deb
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "package has no maintainer"
 [ -n "$(dpkg-deb -f "$deb" Section)" ] || fail "package has no section"
-dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "shlibdeps computed no dependency on libc6"
+# One static executable: no library, so no C library version, to depend on.
+[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "the package depends on $(dpkg-deb -f "$deb" Depends)"
 contents=$(dpkg-deb -c "$deb")
 grep -q ' \./usr/bin/examdraw$' <<<"$contents" || fail "package lacks /usr/bin/examdraw"
 grep -q ' \./usr/share/man/man1/examdraw\.1\.gz$' <<<"$contents" || fail "package lacks the manual page"
+grep -q ' \./usr/share/doc/examdraw/changelog\.gz$' <<<"$contents" || fail "package lacks its changelog"
+grep -q ' \./usr/share/lintian/overrides/examdraw$' <<<"$contents" || fail "package lacks its lintian overrides"
 for doc in $docs; do
   grep -q " \./usr/share/doc/examdraw/$doc\$" <<<"$contents" || fail "package lacks /usr/share/doc/examdraw/$doc"
 done
@@ -105,9 +114,17 @@ head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-ma
   || fail "the copyright file is not in the machine-readable format"
 grep -q '^Copyright: 2026 the examdraw authors$' "$copyright" || fail "the copyright file names no copyright holder"
 grep -q '^License: Expat$' "$copyright" || fail "the copyright file names no licence"
+# Every part linked into the program, with its licence.
+for part in '^License: BSD-3-clause-libbacktrace$' '^License: LGPL-2.1+$' 'The GNU C Library' \
+  'relink' '^License: GPL-3+ with GCC-exception-3.1$' 'Written by Ian Lance Taylor'; do
+  grep -q -- "$part" "$copyright" || fail "the copyright file lacks: $part"
+done
+file -b "$scratch/root/usr/bin/examdraw" | grep -qE 'static-pie linked|statically linked' \
+  || fail "the packaged program is not statically linked: $(file -b "$scratch/root/usr/bin/examdraw")"
 check_run "$scratch/root/usr/bin/examdraw" "$scratch/run-deb"
 cp "$deb" "$out/"
 echo "$(basename "$deb"): installs into a scratch root and runs"
+write_checksums
 
 # --- The 32-bit Windows .zip.
 if ! command -v i686-w64-mingw32-g++ >/dev/null && ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
@@ -150,8 +167,13 @@ cmake -DLAUNCHER="$scratch/unzip/$top/examdraw-start.cmd" -P tests/packaging/lau
 # The licence.
 licence=$scratch/unzip/$top/LICENSE.txt
 ! grep -qv $'\r$' "$licence" || fail "LICENSE.txt has a line without CR LF"
-tr -d '\r' <"$licence" | cmp -s - LICENSE || fail "LICENSE.txt differs from LICENSE"
+tr -d '\r' <"$licence" | cmp -s - <(cat LICENSE; printf '\n\n%s\n\n\n' "$(printf -- '-%.0s' $(seq 78))"; cat packaging/windows/third-party-notices.txt) \
+  || fail "LICENSE.txt is not LICENSE followed by packaging/windows/third-party-notices.txt"
+for part in libbacktrace 'mingw-w64 run-time' winpthreads 'Lucent Technologies' 'GCC Runtime Library Exception'; do
+  grep -q "$part" "$licence" || fail "LICENSE.txt does not name $part"
+done
 cp "$zip" "$out/"
+write_checksums
 echo "$(basename "$zip"): holds examdraw.exe (PE32 console, i386), examdraw-start.cmd, README.txt (the guide), examdraw.txt and LICENSE.txt"
 # The 32-bit program itself is not run here: 21-win32-vm.sh, before this step,
 # ran the end-to-end tests on build-win32/examdraw.exe under 32-bit wine in a
