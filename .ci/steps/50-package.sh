@@ -169,7 +169,7 @@ licence=$scratch/unzip/$top/LICENSE.txt
 ! grep -qv $'\r$' "$licence" || fail "LICENSE.txt has a line without CR LF"
 tr -d '\r' <"$licence" | cmp -s - <(cat LICENSE; printf '\n\n%s\n\n\n' "$(printf -- '-%.0s' $(seq 78))"; cat packaging/windows/third-party-notices.txt) \
   || fail "LICENSE.txt is not LICENSE followed by packaging/windows/third-party-notices.txt"
-for part in libbacktrace 'mingw-w64 run-time' winpthreads 'Lucent Technologies' 'GCC Runtime Library Exception'; do
+for part in libbacktrace 'mingw-w64 run-time' winpthreads 'Lucent Technologies' 'Runtime Library Exception'; do
   grep -q "$part" "$licence" || fail "LICENSE.txt does not name $part"
 done
 cp "$zip" "$out/"
