@@ -122,6 +122,24 @@ done
 file -b "$scratch/root/usr/bin/examdraw" | grep -qE 'static-pie linked|statically linked' \
   || fail "the packaged program is not statically linked: $(file -b "$scratch/root/usr/bin/examdraw")"
 check_run "$scratch/root/usr/bin/examdraw" "$scratch/run-deb"
+# Hardened: full RELRO (relocated data read-only, bound at start), the stack
+# canary's check linked in. (hardening-check misreads a static-pie program.)
+program=$scratch/root/usr/bin/examdraw
+readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
+if readelf -hW "$program" | grep -q 'DYN'; then
+  readelf -dW "$program" | grep -q 'BIND_NOW' || fail "the program is not bound at start (-z now)"
+fi
+nm "$program" | grep -q ' __stack_chk_fail$' || fail "the program was built without the stack protector"
+# lintian: no error or warning that the package does not override with its reason.
+if command -v lintian >/dev/null; then
+  lintian_report=$(lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges') ||
+    [ "${PIPESTATUS[0]:-0}" -eq 0 ] || fail "lintian:"$'\n'"$lintian_report"
+  echo "lintian: no error or warning${lintian_report:+ (}${lintian_report//$'\n'/; }${lintian_report:+)}"
+elif [ "${CI:-}" = true ]; then
+  fail "lintian is not installed (apt-get install lintian)"
+else
+  echo "NOTE: lintian not installed, the package was not linted (apt-get install lintian)"
+fi
 cp "$deb" "$out/"
 echo "$(basename "$deb"): installs into a scratch root and runs"
 write_checksums
