@@ -9,8 +9,9 @@
 # must name the program's own routines with their sources.
 #
 # The root is cached as a tarball in $EXAMDRAW_OLD_DEBIAN_CACHE (default
-# /var/cache/examdraw-old-debian), under a key hashed from this script; other
-# keys are removed after a day without use. Building it takes about a minute.
+# /var/cache/examdraw-old-debian), under a key hashed from mmdebstrap's options;
+# other keys are removed after a day without use. Building it takes about
+# three minutes.
 # Needs root (mmdebstrap --mode=root, chroot). Skipped, with a note, where
 # mmdebstrap is missing; with CI=true that is a failure.
 set -euo pipefail
@@ -43,7 +44,16 @@ fi
 
 # --- The cached root.
 cache_root=${EXAMDRAW_OLD_DEBIAN_CACHE:-/var/cache/examdraw-old-debian}
-key=$(sha256sum "$0" | cut -c1-16)
+# The root as mmdebstrap makes it: a change here builds a new one.
+mmdebstrap_options=(
+  --variant=apt --mode=root --format=tar --quiet
+  --aptopt='APT::Install-Recommends "false"'
+  --dpkgopt='path-exclude=/usr/share/doc/*'
+  --dpkgopt='path-exclude=/usr/share/man/*'
+  --dpkgopt='path-exclude=/usr/share/locale/*'
+  --customize-hook='rm -rf "$1"/var/cache/apt/* "$1"/var/lib/apt/lists/*'
+)
+key=$(printf '%s\n' "$release" "${mmdebstrap_options[@]}" | sha256sum | cut -c1-16)
 tarball=$cache_root/$release-$key.tar
 mkdir -p "$cache_root"
 exec 9>"$cache_root/.lock"
@@ -59,13 +69,7 @@ if [ ! -s "$tarball" ]; then
     awk -v release="${VERSION_CODENAME:?}" '$2 == release && $3 == "main" {print $1; exit}')
   [ -n "$mirror" ] || fail "no Debian mirror for ${VERSION_CODENAME} in this machine's apt configuration"
   echo "52-old-debian: building the $release root from $mirror"
-  mmdebstrap --variant=apt --mode=root --format=tar --quiet \
-    --aptopt='APT::Install-Recommends "false"' \
-    --dpkgopt='path-exclude=/usr/share/doc/*' \
-    --dpkgopt='path-exclude=/usr/share/man/*' \
-    --dpkgopt='path-exclude=/usr/share/locale/*' \
-    --customize-hook='rm -rf "$1"/var/cache/apt/* "$1"/var/lib/apt/lists/*' \
-    "$release" "$tarball.part" "deb $mirror $release main" </dev/null ||
+  mmdebstrap "${mmdebstrap_options[@]}" "$release" "$tarball.part" "deb $mirror $release main" </dev/null ||
     fail "mmdebstrap could not build the $release root from $mirror"
   mv "$tarball.part" "$tarball"
 fi
@@ -100,7 +104,7 @@ in_root sh -c 'cd /tmp/run && printf "X1\n3\n" | examdraw >console.out 2>console
 run=$root/tmp/run
 [ "$status" -eq 0 ] || fail "the run ended with status $status: $(cat "$run/console.err")"
 [ ! -s "$run/console.err" ] || fail "the run wrote to standard error: $(cat "$run/console.err")"
-stamp=$(tail -c 22 "$run/console.out" | tr -d '\r\n')
+stamp=$(tr -d '\r' <"$run/console.out" | tail -n1)
 date=${stamp%% *}
 time=${stamp##* }
 [[ "$date" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ && "$time" =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
