@@ -125,15 +125,17 @@ check_run "$scratch/root/usr/bin/examdraw" "$scratch/run-deb"
 # Hardened: full RELRO (relocated data read-only, bound at start), the stack
 # canary's check linked in. (hardening-check misreads a static-pie program.)
 program=$scratch/root/usr/bin/examdraw
-readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
-if readelf -hW "$program" | grep -q 'DYN'; then
-  readelf -dW "$program" | grep -q 'BIND_NOW' || fail "the program is not bound at start (-z now)"
+grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || fail "the program has no RELRO segment"
+if grep -q 'DYN' <<<"$(readelf -hW "$program")"; then
+  grep -q 'BIND_NOW' <<<"$(readelf -dW "$program")" || fail "the program is not bound at start (-z now)"
 fi
-nm "$program" | grep -q ' __stack_chk_fail$' || fail "the program was built without the stack protector"
+grep -q ' __stack_chk_fail$' <<<"$(nm "$program")" || fail "the program was built without the stack protector"
 # lintian: no error or warning that the package does not override with its reason.
 if command -v lintian >/dev/null; then
-  lintian_report=$(lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges') ||
-    [ "${PIPESTATUS[0]:-0}" -eq 0 ] || fail "lintian:"$'\n'"$lintian_report"
+  lintian_status=0
+  lintian_report=$(lintian --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+  lintian_report=$(grep -v '^running with root privileges' <<<"$lintian_report" || true)
+  [ "$lintian_status" -eq 0 ] || fail "lintian:"$'\n'"$lintian_report"
   echo "lintian: no error or warning${lintian_report:+ (}${lintian_report//$'\n'/; }${lintian_report:+)}"
 elif [ "${CI:-}" = true ]; then
   fail "lintian is not installed (apt-get install lintian)"
