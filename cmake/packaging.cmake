@@ -98,8 +98,16 @@ if(WIN32)
             -DOUTPUT=${_zip_dir}/README.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
     DEPENDS ${_guide_ro} ${_guide_en} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
     COMMENT "Writing the teacher's guide as README.txt for the Windows .zip")
-  # The launcher and the licence, with Windows line ends whatever the checkout.
-  foreach(_pair "packaging/windows/examdraw-start.cmd|examdraw-start.cmd" "LICENSE|LICENSE.txt")
+  # The licence, then the notices of the other parts that examdraw.exe carries.
+  set(_notices ${PROJECT_SOURCE_DIR}/packaging/windows/third-party-notices.txt)
+  add_custom_command(
+    OUTPUT ${_zip_dir}/LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -DTEXT=${PROJECT_SOURCE_DIR}/LICENSE -DMORE_TEXT=${_notices}
+            -DOUTPUT=${_zip_dir}/LICENSE.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${_notices} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    COMMENT "Writing LICENSE.txt with Windows line ends for the Windows .zip")
+  # The launcher, with Windows line ends whatever the checkout.
+  foreach(_pair "packaging/windows/examdraw-start.cmd|examdraw-start.cmd")
     string(REPLACE "|" ";" _pair "${_pair}")
     list(GET _pair 0 _source)
     list(GET _pair 1 _target)
@@ -131,6 +139,9 @@ if(WIN32)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};windows_zip;/")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
+  # The package's history, for Debian's tools (it names the maintainer).
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
+                 ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
   install(FILES ${EXAMDRAW_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # The README, the teacher's guides and the licence, the last also as the
   # copyright file that Debian expects in every package's documentation.
@@ -140,10 +151,14 @@ else()
     ${PROJECT_SOURCE_DIR}/docs/teacher-guide.md
     ${PROJECT_SOURCE_DIR}/LICENSE
     ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
+    ${PROJECT_BINARY_DIR}/debian/changelog
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
   if(EXAMDRAW_PANDOC)
     install(FILES ${EXAMDRAW_GUIDE_HTML} DESTINATION ${CMAKE_INSTALL_DOCDIR})
   endif()
+  # What lintian is told to accept, each with its reason.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME examdraw)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -151,9 +166,20 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION education)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # A static program needs no library, and so no C library version either.
+  if(EXAMDRAW_STATIC_LINK)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
   # Debian keeps manual pages compressed; the plain install tree does not.
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/compress_manual.cmake)
+endif()
+
+# The packages' times: those of the last commit (cmake/reproducible.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${EXAMDRAW_CPACK_PROJECT_CONFIG})
+if(WIN32)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/zip_in_order.cmake)
 endif()
 
 include(CPack)

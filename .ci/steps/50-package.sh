@@ -130,6 +130,14 @@ check_run() {
   cmp -s <(head -c 15 "$result") <(printf ' GRUPA X1    \r\n') || fail "result file header: $(head -c 15 "$result" | od -c)"
 }
 
+# The packages' checksums, beside them, for whoever downloads them.
+# What a release attaches: the packages of this version and their sums.
+write_checksums() {
+  (cd "$out" && shopt -s nullglob && sha256sum -- examdraw_"$version"_*.deb examdraw-"$version"-*.zip >SHA256SUMS)
+  [ -s "$out/SHA256SUMS" ] || fail "no SHA256SUMS written in $out"
+  echo "$out/SHA256SUMS: $(cut -d' ' -f3 "$out/SHA256SUMS" | tr '\n' ' ')"
+}
+
 # --- The Debian package.
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/deb" >/dev/null
 deb=$scratch/deb/examdraw_${version}_$(dpkg --print-architecture).deb
@@ -141,10 +149,13 @@ maintainer=$(dpkg-deb -f "$deb" Maintainer)
   || fail "package maintainer is not the project: $maintainer"
 [ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] || fail "package home page is not $homepage"
 [ -n "$(dpkg-deb -f "$deb" Section)" ] || fail "package has no section"
-dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "shlibdeps computed no dependency on libc6"
+# One static executable: no library, so no C library version, to depend on.
+[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "the package depends on $(dpkg-deb -f "$deb" Depends)"
 contents=$(dpkg-deb -c "$deb")
 grep -q ' \./usr/bin/examdraw$' <<<"$contents" || fail "package lacks /usr/bin/examdraw"
 grep -q ' \./usr/share/man/man1/examdraw\.1\.gz$' <<<"$contents" || fail "package lacks the manual page"
+grep -q ' \./usr/share/doc/examdraw/changelog\.gz$' <<<"$contents" || fail "package lacks its changelog"
+grep -q ' \./usr/share/lintian/overrides/examdraw$' <<<"$contents" || fail "package lacks its lintian overrides"
 for doc in $docs; do
   grep -q " \./usr/share/doc/examdraw/$doc\$" <<<"$contents" || fail "package lacks /usr/share/doc/examdraw/$doc"
 done
@@ -159,15 +170,37 @@ head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-ma
 grep -q '^Copyright: 2026 the examdraw authors$' "$copyright" || fail "the copyright file names no copyright holder"
 grep -q '^License: Expat$' "$copyright" || fail "the copyright file names no licence"
 check_guide_page "$scratch/root/usr/share/doc/examdraw/Ghid-profesor.html"
+# Every part linked into the program, with its licence.
+for part in '^License: BSD-3-clause-libbacktrace$' '^License: LGPL-2.1+$' 'The GNU C Library' \
+  'relink' '^License: GPL-3+ with GCC-exception-3.1$' 'Written by Ian Lance Taylor'; do
+  grep -q -- "$part" "$copyright" || fail "the copyright file lacks: $part"
+done
+file -b "$scratch/root/usr/bin/examdraw" | grep -qE 'static-pie linked|statically linked' \
+  || fail "the packaged program is not statically linked: $(file -b "$scratch/root/usr/bin/examdraw")"
 check_run "$scratch/root/usr/bin/examdraw" "$scratch/run-deb"
+# Hardened: full RELRO (relocated data read-only, bound at start), the stack
+# canary's check linked in. (hardening-check misreads a static-pie program.)
+program=$scratch/root/usr/bin/examdraw
+grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || fail "the program has no RELRO segment"
+if grep -q 'DYN' <<<"$(readelf -hW "$program")"; then
+  grep -q 'BIND_NOW' <<<"$(readelf -dW "$program")" || fail "the program is not bound at start (-z now)"
+fi
+grep -q ' __stack_chk_fail$' <<<"$(nm "$program")" || fail "the program was built without the stack protector"
+# lintian: no error or warning that the package does not override with its reason.
+if command -v lintian >/dev/null; then
+  lintian_status=0
+  lintian_report=$(lintian --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+  lintian_report=$(grep -v '^running with root privileges' <<<"$lintian_report" || true)
+  [ "$lintian_status" -eq 0 ] || fail "lintian:"$'\n'"$lintian_report"
+  echo "lintian: no error or warning${lintian_report:+ (}${lintian_report//$'\n'/; }${lintian_report:+)}"
+elif [ "${CI:-}" = true ]; then
+  fail "lintian is not installed (apt-get install lintian)"
+else
+  echo "NOTE: lintian not installed, the package was not linted (apt-get install lintian)"
+fi
 cp "$deb" "$out/"
-# What a release attaches: the packages of this version and their sums.
-write_sums() {
-  (cd "$out" && sha256sum -- examdraw_"$version"_*.deb examdraw-"$version"-*.zip 2>/dev/null >SHA256SUMS || true)
-  echo "$out/SHA256SUMS: $(cut -d' ' -f3 "$out/SHA256SUMS" | tr '\n' ' ')"
-}
-write_sums
 echo "$(basename "$deb"): installs into a scratch root and runs"
+write_checksums
 
 # --- The 32-bit Windows .zip.
 if ! command -v i686-w64-mingw32-g++ >/dev/null && ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
@@ -215,7 +248,11 @@ cmake -DLAUNCHER="$scratch/unzip/$top/examdraw-start.cmd" -P tests/packaging/lau
 # The licence.
 licence=$scratch/unzip/$top/LICENSE.txt
 ! grep -qv $'\r$' "$licence" || fail "LICENSE.txt has a line without CR LF"
-tr -d '\r' <"$licence" | cmp -s - LICENSE || fail "LICENSE.txt differs from LICENSE"
+tr -d '\r' <"$licence" | cmp -s - <(cat LICENSE; printf '\n\n%s\n\n\n' "$(printf -- '-%.0s' $(seq 78))"; cat packaging/windows/third-party-notices.txt) \
+  || fail "LICENSE.txt is not LICENSE followed by packaging/windows/third-party-notices.txt"
+for part in libbacktrace 'mingw-w64 run-time' winpthreads 'Lucent Technologies' 'Runtime Library Exception'; do
+  grep -q "$part" "$licence" || fail "LICENSE.txt does not name $part"
+done
 # The 32-bit program itself is not run here: 21-win32-vm.sh, before this step,
 # ran the end-to-end tests on build-win32/examdraw.exe under 32-bit wine in a
 # VM and recorded the SHA-256 of the file it tested. The .zip must hold that
@@ -227,5 +264,5 @@ shipped=$(sha256sum "$exe" | cut -d ' ' -f 1)
 [ "$shipped" = "$tested" ] || fail "examdraw.exe in the .zip ($shipped) is not the one 21-win32-vm.sh tested ($tested)"
 echo "examdraw.exe in the .zip ($shipped) is the executable 21-win32-vm.sh tested in the VM"
 cp "$zip" "$out/"
-write_sums
+write_checksums
 echo "$(basename "$zip"): holds examdraw.exe (PE32 console, i386), examdraw-start.cmd, README.txt and Ghid-profesor.html (the guide), examdraw.txt and LICENSE.txt"

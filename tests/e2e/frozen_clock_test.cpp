@@ -68,7 +68,8 @@ class FrozenClock : public ::testing::Test {
 
   RunResult run_at(const std::string& moment, const std::string& input, const TempDir& dir) {
     return run_program(
-        {.input = input,
+        {.program = preloadable_program_path(),
+         .input = input,
          .environment = {{"LD_PRELOAD", kFakeTimeLibrary}, {"FAKETIME", moment}, {"TZ", "UTC"}},
          .directory = dir.path()});
   }

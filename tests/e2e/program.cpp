@@ -20,11 +20,21 @@
 
 extern char** environ;
 
+// Where only one program is built (the fault tests'), it is the one.
+#ifndef EXAMDRAW_PRELOADABLE_BINARY
+#define EXAMDRAW_PRELOADABLE_BINARY EXAMDRAW_BINARY
+#endif
+
 namespace e2e {
 
 std::string program_path() {
   if (const char* under_test = std::getenv("EXAMDRAW_UNDER_TEST")) return under_test;
   return EXAMDRAW_BINARY;
+}
+
+std::string preloadable_program_path() {
+  if (const char* under_test = std::getenv("EXAMDRAW_UNDER_TEST")) return under_test;
+  return EXAMDRAW_PRELOADABLE_BINARY;
 }
 
 bool runs_natively() {

@@ -19,6 +19,10 @@ bool runs_natively();  // no launcher: POSIX-only checks make sense
 // CI=true: CI installs every optional tool, so a test that misses one fails
 // there instead of skipping.
 bool every_tool_required();
+// The program for a test that preloads a library: the one under test when
+// EXAMDRAW_UNDER_TEST is set, otherwise a dynamically linked native build
+// (the shipped one is static, and no preload reaches it).
+std::string preloadable_program_path();
 
 // How standard output is opened onto a file: like the shell's `>`, `>>` and
 // `1<>` (for reading and writing, nothing cut).

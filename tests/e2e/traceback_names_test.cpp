@@ -1,8 +1,9 @@
-// The traceback's rows of the program's own frames name the routine, the line
-// and the source, read from the program's own debug information: natively and
+// The traceback's rows of the program's own frames name the executable, the
+// routine, the line and the source, read from the program's own debug information: natively and
 // in the Windows build, where no dbghelp may help (under wine it is disabled).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ TEST(TracebackNames, OwnFramesShowRoutineLineAndSource) {
         {"create_table|run_assignment", "run_driver.cpp"},
         {"main", "main.cpp"}}},
   };
+  // A static executable has no loader to name it: the name must still come.
+  const std::string image = std::filesystem::path(program_path()).filename().string().substr(0, 17);
   const std::regex row("(.{17})  ([0-9A-F]{8})  (.{17})  (.{10})  ([^\r\n]+)\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,11 +56,13 @@ TEST(TracebackNames, OwnFramesShowRoutineLineAndSource) {
 
     std::size_t found = 0;
     for (std::sregex_iterator it(run.err.begin(), run.err.end(), row), end; it != end; ++it) {
+      const std::string row_image = std::regex_replace((*it)[1].str(), std::regex(" +$"), "");
       const std::string routine = std::regex_replace((*it)[3].str(), std::regex(" +$"), "");
       const std::string line = (*it)[4].str();
       const std::string source = (*it)[5].str();
       if (source == "Unknown") continue;
       // A frame of the program's own: every field known.
+      EXPECT_EQ(row_image, image) << it->str();
       EXPECT_NE(routine, "Unknown") << it->str();
       EXPECT_TRUE(std::regex_match(line, std::regex(" *[1-9][0-9]*"))) << it->str();
       if (found < c.chain.size() && source == c.chain[found].source &&

@@ -8,6 +8,7 @@
 #include <backtrace.h>
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <link.h>
 #include <unistd.h>
 
@@ -170,17 +171,53 @@ void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* c
   describing.store(false);
 }
 
+namespace {
+
+// The path of the executable; without /proc, the name it was started with.
+std::size_t executable_path(char* out, std::size_t capacity) {
+  const ssize_t length = readlink("/proc/self/exe", out, capacity);
+  if (length > 0) return static_cast<std::size_t>(length);
+  return program_invocation_name != nullptr ? copy_text(program_invocation_name, out, capacity) : 0;
+}
+
+struct AddressQuery {
+  std::uintptr_t pc;
+  bool in_executable = false;
+};
+
+// Whether the address lies in a loaded segment of the executable (the entry
+// without a name).
+int find_in_executable(dl_phdr_info* info, std::size_t, void* data) {
+  AddressQuery& query = *static_cast<AddressQuery*>(data);
+  if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') return 0;
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    if (query.pc - start < segment.p_memsz) {
+      query.in_executable = true;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::size_t image_path(std::uintptr_t pc, char* out, std::size_t capacity) {
   Dl_info info{};
   link_map* map = nullptr;
   if (dladdr1(reinterpret_cast<void*>(pc), &info, reinterpret_cast<void**>(&map),
               RTLD_DL_LINKMAP) == 0) {
-    return 0;
+    // A static executable has no loader that knows its modules: there is
+    // only the executable itself (and the kernel's vDSO).
+    AddressQuery query{pc};
+    __real_dl_iterate_phdr(find_in_executable, &query);
+    return query.in_executable ? executable_path(out, capacity) : 0;
   }
   // The loader knows the main program only by the name it was started with.
   if (map != nullptr && map->l_name != nullptr && map->l_name[0] == '\0') {
-    const ssize_t length = readlink("/proc/self/exe", out, capacity);
-    if (length > 0) return static_cast<std::size_t>(length);
+    return executable_path(out, capacity);
   }
   if (info.dli_fname == nullptr) return 0;
   return copy_text(info.dli_fname, out, capacity);

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The Debian package on an older system than the one it was built on: a
+# Debian 11 (bullseye) root, made with mmdebstrap from this machine's Debian
+# mirror and cached, installs the .deb that 50-package.sh left in
+# out/packages/ with `apt install ./examdraw_*.deb`, then runs the program
+# twice: a normal run, whose console output and result file are checked byte
+# for byte (the date and time aside, and the draw, which they seed, checked as
+# a permutation), and a run that fails at the first prompt, whose traceback
+# must name the program's own routines with their sources.
+#
+# The root is cached as a tarball in $EXAMDRAW_OLD_DEBIAN_CACHE (default
+# /var/cache/examdraw-old-debian), under a key hashed from mmdebstrap's options;
+# other keys are removed after a day without use. Building it takes about
+# three minutes.
+# Needs root (mmdebstrap --mode=root, chroot). Skipped, with a note, where
+# mmdebstrap is missing; with CI=true that is a failure.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+export LC_ALL=C
+
+release=bullseye
+fail() {
+  echo "52-old-debian: FAILED: $*" >&2
+  exit 1
+}
+skip() {
+  [ "${CI:-}" != true ] || fail "$* (CI=true: nothing may be skipped)"
+  echo "52-old-debian: skipped: $*"
+  exit 0
+}
+
+for tool in mmdebstrap unshare chroot; do
+  command -v "$tool" >/dev/null || skip "$tool missing (apt-get install mmdebstrap)"
+done
+[ "$(id -u)" -eq 0 ] || skip "needs root (mmdebstrap --mode=root, chroot)"
+
+started=$(date +%s)
+deb=$(find out/packages -maxdepth 1 -name 'examdraw_*_amd64.deb' 2>/dev/null | sort -V | tail -n1)
+if [ -z "$deb" ]; then
+  bash .ci/steps/50-package.sh >/dev/null
+  deb=$(find out/packages -maxdepth 1 -name 'examdraw_*_amd64.deb' | sort -V | tail -n1)
+fi
+[ -n "$deb" ] || fail "no examdraw_*_amd64.deb in out/packages"
+
+# --- The cached root.
+cache_root=${EXAMDRAW_OLD_DEBIAN_CACHE:-/var/cache/examdraw-old-debian}
+# The root as mmdebstrap makes it: a change here builds a new one.
+mmdebstrap_options=(
+  --variant=apt --mode=root --format=tar --quiet
+  --aptopt='APT::Install-Recommends "false"'
+  --dpkgopt='path-exclude=/usr/share/doc/*'
+  --dpkgopt='path-exclude=/usr/share/man/*'
+  --dpkgopt='path-exclude=/usr/share/locale/*'
+  --customize-hook='rm -rf "$1"/var/cache/apt/* "$1"/var/lib/apt/lists/*'
+)
+key=$(printf '%s\n' "$release" "${mmdebstrap_options[@]}" | sha256sum | cut -c1-16)
+tarball=$cache_root/$release-$key.tar
+mkdir -p "$cache_root"
+exec 9>"$cache_root/.lock"
+flock 9
+for old in "$cache_root"/*.tar; do
+  [ -e "$old" ] && [ "$old" != "$tarball" ] || continue
+  [ -n "$(find "$old" -mmin -1440)" ] || rm -f -- "$old"
+done
+if [ ! -s "$tarball" ]; then
+  # The Debian archive this machine's apt uses, with the older release's suite.
+  . /etc/os-release
+  mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' |
+    awk -v release="${VERSION_CODENAME:?}" '$2 == release && $3 == "main" {print $1; exit}')
+  [ -n "$mirror" ] || fail "no Debian mirror for ${VERSION_CODENAME} in this machine's apt configuration"
+  echo "52-old-debian: building the $release root from $mirror"
+  mmdebstrap "${mmdebstrap_options[@]}" "$release" "$tarball.part" "deb $mirror $release main" </dev/null ||
+    fail "mmdebstrap could not build the $release root from $mirror"
+  mv "$tarball.part" "$tarball"
+fi
+touch "$tarball"
+flock -u 9
+
+scratch=$(mktemp -d)
+trap 'rm -rf -- "$scratch"' EXIT
+root=$scratch/root
+mkdir "$root"
+tar -xf "$tarball" -C "$root"
+grep -q "^VERSION_CODENAME=$release$" "$root/etc/os-release" || fail "the root is not $release"
+echo "52-old-debian: $release root ready after $(($(date +%s) - started)) s ($(sed -n 's/^PRETTY_NAME=//p' "$root/etc/os-release"), C library $(chroot "$root" ldd --version | head -n1 | awk '{print $NF}'))"
+
+# Commands in the root see /proc (the program reads /proc/self/exe for its
+# traceback) in a mount and process namespace of their own.
+in_root() {
+  unshare --mount --pid --fork --mount-proc="$root/proc" chroot "$root" "$@"
+}
+
+# --- Install.
+cp "$deb" "$root/tmp/"
+install_log=$(in_root sh -c "cd /tmp && apt install -y -q ./$(basename "$deb")" 2>&1) ||
+  fail "apt install of $(basename "$deb") on $release failed:"$'\n'"$install_log"
+[ -x "$root/usr/bin/examdraw" ] || fail "no /usr/bin/examdraw after the install"
+echo "52-old-debian: $(basename "$deb") installed with apt on $release"
+
+# --- A normal run: group X1, 3 students.
+mkdir -p "$root/tmp/run"
+status=0
+in_root sh -c 'cd /tmp/run && printf "X1\n3\n" | examdraw >console.out 2>console.err' || status=$?
+run=$root/tmp/run
+[ "$status" -eq 0 ] || fail "the run ended with status $status: $(cat "$run/console.err")"
+[ ! -s "$run/console.err" ] || fail "the run wrote to standard error: $(cat "$run/console.err")"
+stamp=$(tr -d '\r' <"$run/console.out" | tail -n1)
+date=${stamp%% *}
+time=${stamp##* }
+[[ "$date" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ && "$time" =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
+  fail "no date and time at the end of the console output: $(od -c "$run/console.out")"
+printf ' Grupa:  Numar de studenti in grupa: \r\n%s   %s\r\n' "$date" "$time" | cmp -s - "$run/console.out" ||
+  fail "console output: $(od -c "$run/console.out")"
+result="$run/Numere de ordine - Grupa X1    .rez"
+[ -f "$result" ] || fail "no result file: $(ls "$run")"
+problems=$(tr -d '\r' <"$result" | awk 'NF == 2 && $1 ~ /^[0-9]+$/ {print $2}')
+[ "$(sort -n <<<"$problems" | tr '\n' ' ')" = "1 2 3 " ] || fail "the problems drawn are not 1 to 3: $problems"
+{
+  printf ' GRUPA X1    \r\n\r\n Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n'
+  order=0
+  for problem in $problems; do
+    order=$((order + 1))
+    printf ' \r\n%12d%12d\r\n' "$order" "$problem"
+  done
+  printf '\r\n %s   %s\r\n' "$date" "$time"
+} | cmp -s - "$result" || fail "result file: $(od -c "$result")"
+echo "52-old-debian: a normal run on $release: console and result file exact (drawn: $(tr '\n' ' ' <<<"$problems"))"
+
+# --- A run that fails at the first prompt: end of input.
+status=0
+in_root sh -c 'cd /tmp/run && examdraw </dev/null >failed.out 2>failed.err' || status=$?
+[ "$status" -eq 24 ] || fail "the failing run ended with status $status, not 24"
+report=$(tr -d '\r' <"$run/failed.err")
+[ "$(head -n1 <<<"$report")" = 'forrtl: severe (24): end-of-file during read, unit -4, file CONIN$' ] ||
+  fail "the failing run's report: $report"
+for frame in 'issue_diagnostic +[0-9]+  issue\.cpp' 'read_free_form +[0-9]+  free_form_reader\.cpp' \
+  'run_assignment +[0-9]+  run_driver\.cpp' 'main +[0-9]+  main\.cpp'; do
+  grep -qE "^examdraw {11}[0-9A-F]{8}  $frame\$" <<<"$report" ||
+    fail "the traceback lacks a row for $frame:"$'\n'"$report"
+done
+echo "52-old-debian: a failing run on $release: status 24, the traceback names the program's routines"
+echo "52-old-debian: done after $(($(date +%s) - started)) s"
