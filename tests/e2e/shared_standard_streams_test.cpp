@@ -81,7 +81,10 @@ TEST(SharedOutput, AppendOnlyFileTakesTheRun) {
   // The attribute must go, or the folder cannot be removed.
   struct Unset {
     std::string command;
-    ~Unset() { std::system(command.c_str()); }
+    ~Unset() {
+      // Nothing to do if it fails: the folder then stays behind.
+      [[maybe_unused]] const int status = std::system(command.c_str());
+    }
   } unset{"chattr -a " + quoted};
   const RunResult run = run_program({.input = "C1\n3\n",
                                      .directory = dir.path(),
