@@ -45,8 +45,7 @@ void fail(std::uint16_t error_number, std::initializer_list<Argument> arguments)
 
 void report_stream_failure(const StreamFailure& failure) {
   if (failure.may_precede_hang_up) wait_for_hang_up_event();
-  // A close failure while the process ends is reported without the OS line.
-  if (failure.os_error && !termination_started()) {
+  if (failure.os_error) {
     prepare_error_stream();
     write_os_error_line(*failure.os_error);
   }
