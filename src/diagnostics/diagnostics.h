@@ -45,7 +45,6 @@ inline constexpr std::uint16_t bad_file_name = 43;
 inline constexpr std::uint16_t write_to_read_only = 47;
 inline constexpr std::uint16_t syntax_error = 59;
 inline constexpr std::uint16_t conversion_error = 64;
-inline constexpr std::uint16_t record_overflow = 66;
 inline constexpr std::uint16_t array_size_overflow = 179;
 inline constexpr std::uint16_t console_event = 200;
 }  // namespace error
