@@ -33,7 +33,7 @@ void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> argu
   platform::StackFrames frames;
   // The walk starts here, inside the diagnostic routine.
   if (severe && !switches().disable_stack_trace) platform::capture_stack(frames);
-  emit_diagnostic(interrupting_report() ? reserved_memory() : free_store_memory(), status,
+  emit_diagnostic(platform::run_interrupted() ? reserved_memory() : free_store_memory(), status,
                   arguments.begin(), arguments.size(), &frames);
   if (severe) end_run(status);
 }

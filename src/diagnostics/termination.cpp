@@ -94,7 +94,6 @@ void finish_run() {
 }
 
 void on_console_event(platform::ConsoleEvent event) {
-  begin_interrupting_report();
   const EventEnding ending = ending_of(event);
   // Error class: no traceback, and it returns.
   issue_diagnostic(make_status(Severity::error, error::console_event), {ending.word});

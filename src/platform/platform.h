@@ -282,6 +282,12 @@ using ProcessorExceptionHandler = void (*)(const ProcessorException& exception);
 // only on a lock the interrupted code held).
 void catch_processor_exceptions(ProcessorExceptionHandler handler, unsigned report_seconds);
 
+// Whether a handler has interrupted the run (a processor exception, a console
+// event): set before the handler is called and never cleared, since such a
+// handler ends the process. The interrupted code may be inside the allocator,
+// so reports take reserved memory from then on. Async-signal-safe.
+bool run_interrupted();
+
 // Sets up, once at start-up, whatever the stack walk cannot set up later
 // inside a handler that interrupted the run (Windows: the heap that
 // libbacktrace allocates from); may do nothing. Cheap: no debug information is
