@@ -36,9 +36,10 @@ enum class ErrorKind {
 
 ErrorKind classify_error(std::uint32_t os_code);
 
-// The OS's own message text for a code, without a trailing line end; empty
-// when the OS has no text for it.
-std::string error_text(std::uint32_t os_code);
+// The OS's own message text for a code, without a trailing line end, in `out`;
+// returns its length, 0 when the OS has no text for it or the text does not
+// fit. Allocates nothing, so that a failure report can ask for it.
+std::size_t error_text(std::uint32_t os_code, char* out, std::size_t capacity);
 
 // ---------------------------------------------------------------------------
 // Files and standard handles
