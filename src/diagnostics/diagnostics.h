@@ -45,7 +45,6 @@ inline constexpr std::uint16_t bad_file_name = 43;
 inline constexpr std::uint16_t write_to_read_only = 47;
 inline constexpr std::uint16_t syntax_error = 59;
 inline constexpr std::uint16_t conversion_error = 64;
-inline constexpr std::uint16_t record_overflow = 66;
 inline constexpr std::uint16_t array_size_overflow = 179;
 inline constexpr std::uint16_t console_event = 200;
 }  // namespace error
@@ -103,14 +102,11 @@ struct StreamFailure {
 // default disposition and skips a stream the run marked as in use (a handler
 // that interrupted the run meets console input in use while the run waits for
 // an answer). It may run inside such a handler: it releases no memory and
-// takes no lock. A close failure inside it is reported through
-// report_stream_failure, which during termination writes no OS error line,
-// and ends the process with status 28.
-using CloseAllStreams = void (*)();
+// takes no lock. It reports nothing and calls nothing of this layer: it
+// returns its first close failure, which the ending reports without the OS
+// error line before it ends the process with status 28.
+using CloseAllStreams = std::optional<StreamFailure> (*)();
 void register_stream_closer(CloseAllStreams closer);
-
-// Whether the termination sequence has started.
-bool termination_started();
 
 // The grace window of a console input read that failed at a terminal: gives
 // the terminal's hang-up event the moment by which it may follow the failure.

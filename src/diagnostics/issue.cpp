@@ -1,5 +1,6 @@
 // issue_diagnostic and the stream-failure report.
-#include <string>
+#include <cstddef>
+#include <string_view>
 
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/report.h"
@@ -11,19 +12,27 @@ namespace diagnostics {
 
 namespace {
 
+// Room for the OS's text of an error; a longer one shows as the fallback line.
+constexpr std::size_t kOsTextCapacity = 512;
+
 // "forrtl: " and the OS's own text for the code, or the fallback line when
 // the OS has none; the prefix stays in both cases, so that every line the
 // program writes on the error stream carries it.
+// Rendered in fixed buffers: the report may be of a lack of memory.
 void write_os_error_line(std::uint32_t os_error) {
-  const std::string text = platform::error_text(os_error);
-  std::string line = "forrtl: ";
-  if (text.empty()) {
-    line += "FormatMessage failed for sysmem message number " + std::to_string(os_error);
+  char text[kOsTextCapacity];
+  const std::size_t length = platform::error_text(os_error, text, sizeof text);
+  char line[sizeof text + 64];
+  TextSink sink(line, sizeof line);
+  sink.put("forrtl: ");
+  if (length == 0) {
+    sink.put("FormatMessage failed for sysmem message number ");
+    sink.put_decimal(os_error);
   } else {
-    line += text;
+    sink.put(std::string_view(text, length));
   }
-  line += "\r\n";
-  platform::write_standard_error(line);
+  sink.put("\r\n");
+  platform::write_standard_error(sink.text());
 }
 
 }  // namespace
@@ -33,7 +42,7 @@ void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> argu
   platform::StackFrames frames;
   // The walk starts here, inside the diagnostic routine.
   if (severe && !switches().disable_stack_trace) platform::capture_stack(frames);
-  emit_diagnostic(interrupting_report() ? reserved_memory() : free_store_memory(), status,
+  emit_diagnostic(platform::run_interrupted() ? reserved_memory() : free_store_memory(), status,
                   arguments.begin(), arguments.size(), &frames);
   if (severe) end_run(status);
 }
@@ -45,8 +54,7 @@ void fail(std::uint16_t error_number, std::initializer_list<Argument> arguments)
 
 void report_stream_failure(const StreamFailure& failure) {
   if (failure.may_precede_hang_up) wait_for_hang_up_event();
-  // A close failure while the process ends is reported without the OS line.
-  if (failure.os_error && !termination_started()) {
+  if (failure.os_error) {
     prepare_error_stream();
     write_os_error_line(*failure.os_error);
   }

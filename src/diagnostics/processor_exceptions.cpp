@@ -56,7 +56,6 @@ void on_processor_exception(const platform::ProcessorException& exception) {
   const std::uint32_t status = severe_status(exception_error_number(exception.code));
   const std::int64_t low = low16(exception.code);
   const Argument code_in_hex_and_decimal[] = {low, low};
-  begin_interrupting_report();
   emit_diagnostic(reserved_memory(), status, code_in_hex_and_decimal,
                   number_of(status) == kOtherException ? 2 : 0, &exception.frames);
   end_run(status);

@@ -1,7 +1,6 @@
 #include "diagnostics/report.h"
 
 #include <atomic>
-#include <csignal>
 #include <new>
 
 #include "diagnostics/catalogue.h"
@@ -14,7 +13,6 @@ namespace diagnostics {
 namespace {
 
 std::atomic_flag error_stream_prepared = ATOMIC_FLAG_INIT;
-volatile std::sig_atomic_t interrupting = 0;
 
 char* obtain_from_free_store(std::size_t size) {
   return new (std::nothrow) char[size];
@@ -77,14 +75,6 @@ Report::Report(ReportMemory memory, std::uint32_t status, const Argument* argume
 
 Report::~Report() {
   if (block_ != nullptr) memory_.release(block_);
-}
-
-void begin_interrupting_report() {
-  interrupting = 1;
-}
-
-bool interrupting_report() {
-  return interrupting != 0;
 }
 
 void prepare_error_stream() {

@@ -50,13 +50,6 @@ class Report {
   std::string_view text_;
 };
 
-// Marks that the reports from now on are made by a handler that interrupted
-// the run (a processor exception, a console event): they take the reserved
-// memory. Async-signal-safe; never cleared, since such a handler ends the
-// process.
-void begin_interrupting_report();
-bool interrupting_report();
-
 // Emits a report as issue_diagnostic does (steps 1 to 7): the switches decide
 // whether a traceback is added, where the text goes and whether it is shown.
 // `frames` is where the walk starts. Returns to the caller in every case.

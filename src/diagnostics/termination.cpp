@@ -19,8 +19,8 @@
 //
 // The stream closing runs once per process, whichever ending gets there
 // first; an ending that comes later (a console event during a severe
-// failure's closing, a close failure inside the closing) only ends the
-// process with its own status. It skips every stream the run marked as in
+// failure's closing, the report of a close failure that the closing returned)
+// only ends the process with its own status. It skips every stream the run marked as in
 // use: the handlers interrupt the run, and such a stream is left to the OS.
 //
 // Grace window: a terminal that goes away fails the read the run is waiting
@@ -67,20 +67,20 @@ EventEnding ending_of(platform::ConsoleEvent event) {
   return {"window-CLOSE", 2};
 }
 
-// Runs the registered stream closing, once per process.
+// Runs the registered stream closing, once per process. A close failure is
+// reported here, once, and ends the process with its own status.
 void close_streams_once() {
   if (termination_begun.exchange(true)) return;
-  if (registered_closer != nullptr) registered_closer();
+  if (registered_closer == nullptr) return;
+  if (const std::optional<StreamFailure> failure = registered_closer()) {
+    fail(failure->error_number, {failure->unit, failure->name});
+  }
 }
 
 }  // namespace
 
 void register_stream_closer(CloseAllStreams closer) {
   registered_closer = closer;
-}
-
-bool termination_started() {
-  return termination_begun.load();
 }
 
 void end_run(std::uint32_t status) {
@@ -94,7 +94,6 @@ void finish_run() {
 }
 
 void on_console_event(platform::ConsoleEvent event) {
-  begin_interrupting_report();
   const EventEnding ending = ending_of(event);
   // Error class: no traceback, and it returns.
   issue_diagnostic(make_status(Severity::error, error::console_event), {ending.word});

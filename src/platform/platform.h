@@ -36,9 +36,10 @@ enum class ErrorKind {
 
 ErrorKind classify_error(std::uint32_t os_code);
 
-// The OS's own message text for a code, without a trailing line end; empty
-// when the OS has no text for it.
-std::string error_text(std::uint32_t os_code);
+// The OS's own message text for a code, without a trailing line end, in `out`;
+// returns its length, 0 when the OS has no text for it or the text does not
+// fit. Allocates nothing, so that a failure report can ask for it.
+std::size_t error_text(std::uint32_t os_code, char* out, std::size_t capacity);
 
 // ---------------------------------------------------------------------------
 // Files and standard handles
@@ -281,6 +282,12 @@ using ProcessorExceptionHandler = void (*)(const ProcessorException& exception);
 // and so does a report still unfinished after `report_seconds` (it can hang
 // only on a lock the interrupted code held).
 void catch_processor_exceptions(ProcessorExceptionHandler handler, unsigned report_seconds);
+
+// Whether a handler has interrupted the run (a processor exception, a console
+// event): set before the handler is called and never cleared, since such a
+// handler ends the process. The interrupted code may be inside the allocator,
+// so reports take reserved memory from then on. Async-signal-safe.
+bool run_interrupted();
 
 // Sets up, once at start-up, whatever the stack walk cannot set up later
 // inside a handler that interrupted the run (Windows: the heap that

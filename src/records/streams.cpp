@@ -153,13 +153,15 @@ Stream& open_named(std::int32_t unit, std::string_view name, platform::Dispositi
 }
 
 // Who closes: the run reports a failure after the OS error line and releases
-// what the stream owned; the termination sequence reports without the line
-// and releases nothing (it may run in a handler that interrupted the
-// allocator), leaving the memory to the ending process.
+// what the stream owned; the termination sequence releases nothing (it may run
+// in a handler that interrupted the allocator), leaving the memory to the
+// ending process, and reports nothing itself.
 enum class Closer { run, termination };
 
-void close_in_use(StreamUse& use, Stream& stream, Closer closer) {
-  if (!stream.open) return;
+// Closes the stream if it is open; returns the OS code of the first step that
+// failed, or 0.
+std::uint32_t close_in_use(Stream& stream, Closer closer) {
+  if (!stream.open) return 0;
   stream.open = false;
   std::uint32_t failure = give_back_unconsumed_input(stream);
   if (stream.owns_handle) {
@@ -173,15 +175,7 @@ void close_in_use(StreamUse& use, Stream& stream, Closer closer) {
     stream.input_bytes.reset();
     stream.image = RecordImage{};
   }
-  if (failure != 0) {
-    if (closer == Closer::run) {
-      stream.os_error = failure;
-    } else {
-      stream.os_error.reset();
-    }
-    report_failure(use, stream, error::close_failed);
-  }
-  if (closer == Closer::run) stream.name = std::string();
+  return failure;
 }
 
 }  // namespace
@@ -263,17 +257,27 @@ namespace {
 
 void close_stream(Stream& stream) {
   StreamUse use(stream.in_use);
-  close_in_use(use, stream, Closer::run);
+  if (const std::uint32_t failure = close_in_use(stream, Closer::run); failure != 0) {
+    stream.os_error = failure;
+    report_failure(use, stream, error::close_failed);
+  }
+  stream.name = std::string();
 }
 
-void close_all_streams() {
+std::optional<diagnostics::StreamFailure> close_all_streams() {
   for (const std::int32_t unit : {kResultFileUnit, kConsoleOutputUnit, kConsoleInputUnit}) {
     Stream& stream = slot_for(unit);
     // In use: a handler interrupted the run inside it; left to the OS.
     if (stream.in_use.is_set()) continue;
     StreamUse use(stream.in_use);
-    close_in_use(use, stream, Closer::termination);
+    // The streams after a failed close stay open: the process ends on the
+    // failure's report, and the OS releases them.
+    if (close_in_use(stream, Closer::termination) != 0) {
+      stream.os_error.reset();
+      return diagnostics::StreamFailure{error::close_failed, stream.unit, stream.name, {}};
+    }
   }
+  return std::nullopt;
 }
 
 }  // namespace records

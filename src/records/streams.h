@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics/diagnostics.h"
 #include "platform/platform.h"
 #include "records/input_lines.h"
 #include "records/record_image.h"
@@ -75,9 +76,10 @@ void close_stream(Stream& stream);
 
 // The termination sequence's stream closing: closes every open stream,
 // skipping any the run marked as in use. Releases no memory and takes no lock,
-// since it may run in a handler that interrupted the run. A close failure is
-// reported without the OS error line, and ends the process.
-void close_all_streams();
+// since it may run in a handler that interrupted the run. Reports nothing: a
+// close failure stops the closing and is returned (error 28, the stream's unit
+// and name, no OS code) for the ending to report.
+std::optional<diagnostics::StreamFailure> close_all_streams();
 
 // The lines of console input, read from the attached stream `input`.
 LineSource& console_input_lines(Stream& input);

@@ -99,11 +99,10 @@ bool count_is_refused(std::int32_t count) {
   table.reset();
 
   const Stamp stamp = make_stamp();
-  if (!stamp.time) diagnostics::fail(diagnostics::error::record_overflow);
   records::write_with_layout(file, records::kFileStampLayout,
-                             {Item::of_text(view(stamp.date)), Item::of_text(view(*stamp.time))});
+                             {Item::of_text(view(stamp.date)), Item::of_text(view(stamp.time))});
   records::write_with_layout(console, records::kConsoleStampLayout,
-                             {Item::of_text(view(stamp.date)), Item::of_text(view(*stamp.time))});
+                             {Item::of_text(view(stamp.date)), Item::of_text(view(stamp.time))});
   records::close_stream(file);
 }
 

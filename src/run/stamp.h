@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 
 #include "platform/platform.h"
 
@@ -11,17 +10,17 @@ namespace run {
 using DateText = std::array<char, 10>;  // yyyy-mm-dd
 using TimeText = std::array<char, 8>;   // hh:mm:ss
 
-// Pure forms, for any clock reading. The time text goes through the record
-// writer's one- and two-digit layouts; nothing when one of them reports a
-// record overflow (their targets fit the fields, so it does not happen).
+// Pure forms, total over every clock reading. The time text goes through the
+// record writer's one- and two-digit layouts (a value they cannot show gives
+// asterisks).
 DateText date_text_from(const platform::LocalTime& clock);
-std::optional<TimeText> time_text_from(const platform::LocalTime& clock);
+TimeText time_text_from(const platform::LocalTime& clock);
 
 // Both texts of the stamp, from one reading of the local clock: two readings
 // could fall on either side of midnight and name an instant a day away.
 struct Stamp {
   DateText date;
-  std::optional<TimeText> time;  // as time_text_from gives it
+  TimeText time;
 };
 using ClockReading = platform::LocalTime (*)();
 Stamp make_stamp(ClockReading read_clock = platform::local_time);

@@ -29,6 +29,8 @@ TEST(Stamp, DateAndTimeTexts) {
       {at(2024, 12, 31, 23, 59, 59), "2024-12-31", "23:59:59"},
       {at(999, 1, 2, 10, 9, 10), "999-01-02 ", "10:09:10"},     // short year: blank-filled
       {at(10000, 12, 31, 12, 0, 0), "10000-12-3", "12:00:00"},  // long year: cut after 10
+      {at(-45, 3, 15, 6, 0, 0), "45-03-15  ", "06:00:00"},      // the year has no sign
+      {at(-32768, 1, 1, 0, 0, 0), "32768-01-0", "00:00:00"},    // its largest magnitude
       // Each field at 9, the largest value padded with a "0", and at 10, the
       // smallest that is not; the other fields stay at 11.
       {at(2024, 9, 11, 11, 11, 11), "2024-09-11", "11:11:11"},
@@ -44,12 +46,12 @@ TEST(Stamp, DateAndTimeTexts) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text(date_text_from(c.clock)), c.date) << c.time;
-    EXPECT_EQ(text(time_text_from(c.clock).value()), c.time) << c.date;
+    EXPECT_EQ(text(time_text_from(c.clock)), c.time) << c.date;
   }
 }
 
 TEST(Stamp, ClockValuesThatDoNotFitShowAsterisks) {
-  EXPECT_EQ(text(time_text_from(at(2024, 1, 1, 100, -1, 5)).value()), "**:0*:05");
+  EXPECT_EQ(text(time_text_from(at(2024, 1, 1, 100, -1, 5))), "**:0*:05");
 }
 
 // A clock whose readings cross midnight: 2026-12-14 23:59:59.999999 and then
@@ -63,10 +65,10 @@ TEST(Stamp, OneReadingGivesDateAndTime) {
   readings = 0;
   const Stamp stamp = make_stamp(clock_across_midnight);
   EXPECT_EQ(readings, 1);
-  EXPECT_EQ(text(stamp.date) + " " + text(stamp.time.value()), "2026-12-14 23:59:59");
+  EXPECT_EQ(text(stamp.date) + " " + text(stamp.time), "2026-12-14 23:59:59");
   // The next stamp is wholly of the new day, never a mixture of the two.
   const Stamp later = make_stamp(clock_across_midnight);
-  EXPECT_EQ(text(later.date) + " " + text(later.time.value()), "2026-12-15 00:00:00");
+  EXPECT_EQ(text(later.date) + " " + text(later.time), "2026-12-15 00:00:00");
 }
 
 }  // namespace

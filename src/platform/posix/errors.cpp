@@ -48,11 +48,17 @@ namespace {
 
 }  // namespace
 
-std::string error_text(std::uint32_t os_code) {
-  char buffer[256] = {};
-  const char* text = text_of(strerror_r(static_cast<int>(os_code), buffer, sizeof buffer), buffer);
-  if (text == nullptr || std::strncmp(text, "Unknown error", 13) == 0) return {};
-  return text;
+std::size_t error_text(std::uint32_t os_code, char* out, std::size_t capacity) {
+  if (capacity == 0) return 0;
+  out[0] = '\0';
+  const char* text = text_of(strerror_r(static_cast<int>(os_code), out, capacity), out);
+  if (text == nullptr || std::strncmp(text, "Unknown error", 13) == 0) return 0;
+  const std::size_t length = std::strlen(text);
+  if (text == out) return length;
+  // A text of the library's own, not copied into `out`.
+  if (length >= capacity) return 0;
+  std::memcpy(out, text, length);
+  return length;
 }
 
 }  // namespace platform

@@ -68,7 +68,7 @@ int describe(void* data, std::uintptr_t, const char* filename, int lineno, const
   Description& description = *static_cast<Description*>(data);
   if (function == nullptr && filename == nullptr) return 0;
   int status = -1;
-  char* demangled = function != nullptr && !in_interrupting_report()
+  char* demangled = function != nullptr && !run_interrupted()
                         ? abi::__cxa_demangle(function, nullptr, nullptr, &status)
                         : nullptr;
   CodeLocation location;
@@ -93,7 +93,7 @@ void enter_interrupting_report() {
   interrupting_report.store(true);
 }
 
-bool in_interrupting_report() {
+bool run_interrupted() {
   return interrupting_report.load();
 }
 

@@ -13,10 +13,9 @@ namespace platform {
 void capture_stack_from(std::uintptr_t fault_pc, StackFrames& frames);
 
 // Marks that a handler interrupting the run (a processor exception, a console
-// event) is reporting: the interrupted code may be inside the C library's
-// allocator, so from now on nothing here allocates through it (routine names
-// stay undemangled). Async-signal-safe; never cleared.
+// event) is reporting, the mark run_interrupted reads: the interrupted code may
+// be inside the C library's allocator, so from now on nothing here allocates
+// through it (routine names stay undemangled). Async-signal-safe.
 void enter_interrupting_report();
-bool in_interrupting_report();
 
 }  // namespace platform

@@ -1,8 +1,6 @@
 // The one place where Windows error codes become the program's error kinds.
 #include <windows.h>
 
-#include <string>
-
 #include "platform/platform.h"
 
 namespace platform {
@@ -37,14 +35,12 @@ ErrorKind classify_error(std::uint32_t os_code) {
   return ErrorKind::other;
 }
 
-std::string error_text(std::uint32_t os_code) {
-  char buffer[512];
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, os_code, 0, buffer, sizeof buffer, nullptr);
-  std::string text(buffer, length);
+std::size_t error_text(std::uint32_t os_code, char* out, std::size_t capacity) {
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                os_code, 0, out, static_cast<DWORD>(capacity), nullptr);
   // FormatMessageA ends every system text with the line end it adds itself.
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
+  while (length > 0 && (out[length - 1] == '\n' || out[length - 1] == '\r')) --length;
+  return length;
 }
 
 }  // namespace platform

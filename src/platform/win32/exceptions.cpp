@@ -88,7 +88,7 @@ void enter_interrupting_report() {
   interrupting_report.store(true);
 }
 
-bool reporting_fault() {
+bool run_interrupted() {
   return interrupting_report.load();
 }
 

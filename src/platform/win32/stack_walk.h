@@ -15,7 +15,6 @@ void capture_stack_from(CONTEXT& context, StackFrames& frames);
 // Marks that a handler that stopped the run (a processor exception, a console
 // event) is reporting: the stopped code may hold the C library allocator's
 // lock, so from now on routine names stay undemangled. Never cleared.
-void enter_interrupting_report();
-bool reporting_fault();  // whether such a handler is reporting
+void enter_interrupting_report();  // run_interrupted reads the mark
 
 }  // namespace platform

@@ -160,7 +160,7 @@ void describe_with_dbghelp(std::uintptr_t pc, CodeLocationVisitor visit, void* c
     int status = -1;
     // A linkage name, should dbghelp give one, is the compiler's mangled one;
     // demangling allocates, which a fault report must not.
-    if (std::strncmp(symbol->Name, "_Z", 2) == 0 && !reporting_fault()) {
+    if (std::strncmp(symbol->Name, "_Z", 2) == 0 && !run_interrupted()) {
       demangled = abi::__cxa_demangle(symbol->Name, nullptr, nullptr, &status);
     }
     location.routine = status == 0 ? demangled : symbol->Name;

@@ -131,7 +131,7 @@ int describe(void* data, std::uintptr_t, const char* filename, int lineno, const
   int status = -1;
   // Demangling allocates from the C library's heap, which a fault report
   // must not: the linkage name is passed on instead.
-  char* demangled = function != nullptr && !reporting_fault()
+  char* demangled = function != nullptr && !run_interrupted()
                         ? abi::__cxa_demangle(function, nullptr, nullptr, &status)
                         : nullptr;
   CodeLocation location;
