@@ -109,7 +109,6 @@ TEST(InputLines, CountsWhatWasReadAheadOfTheLastLine) {
   for (const Row& row : rows) {
     ScriptedBytes bytes(row.bytes, row.chunk);
     InputLines lines(bytes);
-    std::string_view line;
     std::string taken;
     for (std::size_t i = 0; i < row.lines_taken; ++i) whole_line(lines, taken);
     EXPECT_EQ(lines.unconsumed(), row.unconsumed) << row.bytes << " after " << row.lines_taken;
