@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "records/record_image.h"
+#include "text/record_image.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ void BM_RenderInteger(benchmark::State& state) {
   char field[12];
   std::int32_t value = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) {
-    records::render_integer(value, 12, 1, field);
+    text::render_integer(value, 12, 1, field);
     benchmark::DoNotOptimize(field);
     value ^= 1;  // keep the value from being folded into the loop
   }
@@ -21,7 +21,7 @@ void BM_RenderInteger(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderInteger)->Arg(7)->Arg(123456)->Arg(1000000)->Arg(-2147483647);
 
-class CountingSink final : public records::RecordSink {
+class CountingSink final : public text::RecordSink {
  public:
   void emit(std::string_view bytes) override {
     benchmark::DoNotOptimize(bytes.data());
@@ -39,9 +39,9 @@ void BM_TableRowRecords(benchmark::State& state) {
   CountingSink sink;
   std::int32_t order = 1;
   for (auto _ : state) {
-    sink.emit(records::kBlankFreeFormRecord);
-    char record[records::kTwoFieldRecordLength];
-    records::render_two_field_record(order, 1000001 - order, record);
+    sink.emit(text::kBlankFreeFormRecord);
+    char record[text::kTwoFieldRecordLength];
+    text::render_two_field_record(order, 1000001 - order, record);
     sink.emit(std::string_view(record, sizeof record));
     if (++order > 1000000) order = 1;
   }

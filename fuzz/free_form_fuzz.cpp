@@ -21,14 +21,14 @@
 #include <string_view>
 #include <vector>
 
-#include "records/free_form_scanner.h"
-#include "records/input_lines.h"
+#include "text/free_form_scanner.h"
+#include "text/input_lines.h"
 
 namespace {
 
-using records::ByteSource;
-using records::LineSource;
-using records::ScanOutcome;
+using text::ByteSource;
+using text::LineSource;
+using text::ScanOutcome;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -148,10 +148,10 @@ std::vector<Result> read_answers(const std::uint8_t* data, std::size_t size, std
   const std::size_t field_length = (hash >> 16) % 4 == 0 ? (hash >> 18) % 10 : 6;
 
   FuzzBytes bytes(data, size, seed, last);
-  records::InputLines input(bytes, 1 + (hash >> 24) % 300, max_capacity);
+  text::InputLines input(bytes, 1 + (hash >> 24) % 300, max_capacity);
   ExactLines lines(input, whole_lines);
-  const auto value_buffer = std::make_unique<char[]>(records::kValueBufferSize);
-  const std::span<char> buffer(value_buffer.get(), records::kValueBufferSize);
+  const auto value_buffer = std::make_unique<char[]>(text::kValueBufferSize);
+  const std::span<char> buffer(value_buffer.get(), text::kValueBufferSize);
 
   std::vector<Result> results;
   for (int call = 0; call < kMostCalls; ++call) {
@@ -159,14 +159,14 @@ std::vector<Result> read_answers(const std::uint8_t* data, std::size_t size, std
     if (call % 2 == 0) {
       const auto field = std::make_unique<char[]>(field_length);
       std::memset(field.get(), kUntouchedByte, field_length);
-      result.outcome = records::scan_text_value(lines, buffer, {field.get(), field_length});
+      result.outcome = text::scan_text_value(lines, buffer, {field.get(), field_length});
       result.text.assign(field.get(), field.get() + field_length);
       if (result.outcome != ScanOutcome::assigned) {
         for (const char c : result.text) check(c == kUntouchedByte);
       }
     } else {
       std::int32_t field = kUntouchedInteger;
-      result.outcome = records::scan_integer_value(lines, buffer, field);
+      result.outcome = text::scan_integer_value(lines, buffer, field);
       result.integer = field;
       if (result.outcome != ScanOutcome::assigned) check(field == kUntouchedInteger);
     }

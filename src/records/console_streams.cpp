@@ -136,7 +136,7 @@ Stream& attach(std::int32_t unit) {
 // seekable standard input) or nobody else reads the handle (a file opened for
 // the stream), it is read in blocks; anything else (a pipe, a terminal) is read
 // one byte at a time, so that nothing past the last line used is taken.
-class StreamBytes final : public ByteSource {
+class StreamBytes final : public text::ByteSource {
  public:
   explicit StreamBytes(Stream& stream)
       : stream_(stream),
@@ -197,11 +197,11 @@ Stream& attach_console_stream(Console which) {
   }
 }
 
-LineSource& console_input_lines(Stream& input) {
+text::LineSource& console_input_lines(Stream& input) {
   if (!input.input) {
     try {
       input.input_bytes = std::make_unique<StreamBytes>(input);
-      input.input = std::make_unique<InputLines>(*input.input_bytes);
+      input.input = std::make_unique<text::InputLines>(*input.input_bytes);
     } catch (const std::bad_alloc&) {
       diagnostics::fail(error::out_of_memory);
     }

@@ -4,15 +4,17 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string_view>
 
-#include "records/layout.h"
-#include "records/record_image.h"
 #include "records/streams.h"
+#include "text/layout.h"
+#include "text/record_image.h"
 
 namespace records {
 
 // One fixed-layout write of the items on the stream.
-void write_with_layout(Stream& stream, Layout layout, std::initializer_list<Item> items);
+void write_with_layout(Stream& stream, text::Layout layout,
+                       std::initializer_list<text::Item> items);
 
 // A free-form write of any other number of items.
 void write_free_form_fields(Stream& stream, std::span<const std::int32_t> values);
@@ -22,21 +24,16 @@ void write_free_form_fields(Stream& stream, std::span<const std::int32_t> values
 // without a call between the run and the stream: they are written per row.
 inline void write_free_form(Stream& stream, std::initializer_list<std::int32_t> values) {
   if (values.size() == 0) {
-    write_to_stream(stream, kBlankFreeFormRecord);
+    write_to_stream(stream, text::kBlankFreeFormRecord);
     return;
   }
   if (values.size() == 2) {
-    char record[kTwoFieldRecordLength];
-    render_two_field_record(values.begin()[0], values.begin()[1], record);
+    char record[text::kTwoFieldRecordLength];
+    text::render_two_field_record(values.begin()[0], values.begin()[1], record);
     write_to_stream(stream, std::string_view(record, sizeof record));
     return;
   }
   write_free_form_fields(stream, std::span<const std::int32_t>(values.begin(), values.size()));
 }
-
-// A fixed-layout write whose record is `target` itself (blank-filled first).
-// False when a field would pass the end of the target (the record overflow
-// that the caller reports); the target is then left blank.
-[[nodiscard]] bool write_into_text(std::span<char> target, Layout layout, Item item);
 
 }  // namespace records

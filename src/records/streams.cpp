@@ -173,7 +173,7 @@ std::uint32_t close_in_use(Stream& stream, Closer closer) {
   if (closer == Closer::run) {
     stream.input.reset();
     stream.input_bytes.reset();
-    stream.image = RecordImage{};
+    stream.image = text::RecordImage{};
   }
   return failure;
 }

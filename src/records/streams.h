@@ -11,9 +11,9 @@
 
 #include "diagnostics/diagnostics.h"
 #include "platform/platform.h"
-#include "records/input_lines.h"
-#include "records/record_image.h"
 #include "records/stream_use.h"
+#include "text/input_lines.h"
+#include "text/record_image.h"
 
 namespace records {
 
@@ -32,9 +32,9 @@ struct Stream {
   bool terminal = false;  // a character device: a terminal, or the null device
   bool truncate_pending = false;
   std::optional<std::uint32_t> os_error;  // code of the last failure
-  RecordImage image;
-  std::unique_ptr<ByteSource> input_bytes;  // console input only
-  std::unique_ptr<InputLines> input;        // console input only
+  text::RecordImage image;
+  std::unique_ptr<text::ByteSource> input_bytes;  // console input only
+  std::unique_ptr<text::InputLines> input;        // console input only
   // Set while the run writes, reads, opens or closes it; the stream closing of
   // a handler that interrupted the run skips it then.
   InUseMark in_use;
@@ -82,6 +82,6 @@ void close_stream(Stream& stream);
 std::optional<diagnostics::StreamFailure> close_all_streams();
 
 // The lines of console input, read from the attached stream `input`.
-LineSource& console_input_lines(Stream& input);
+text::LineSource& console_input_lines(Stream& input);
 
 }  // namespace records

@@ -19,7 +19,7 @@ namespace run {
 
 namespace {
 
-using records::Item;
+using text::Item;
 
 constexpr std::string_view kGroupPrompt = " Grupa: ";
 constexpr std::string_view kCountPrompt = " Numar de studenti in grupa: ";
@@ -70,10 +70,10 @@ bool count_is_refused(std::int32_t count) {
   // The three streams of the run. The console streams are attached here, at
   // their first use, and stay open until the process ends.
   records::Stream& console = records::attach_console_stream(records::Console::output);
-  records::write_with_layout(console, records::kPromptLayout, {Item::of_text(kGroupPrompt)});
+  records::write_with_layout(console, text::kPromptLayout, {Item::of_text(kGroupPrompt)});
   records::Stream& answers = records::attach_console_stream(records::Console::input);
   records::read_free_form(answers, group_code);
-  records::write_with_layout(console, records::kPromptLayout, {Item::of_text(kCountPrompt)});
+  records::write_with_layout(console, text::kPromptLayout, {Item::of_text(kCountPrompt)});
   records::read_free_form(answers, count);
 
   const std::size_t entries = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -87,10 +87,10 @@ bool count_is_refused(std::int32_t count) {
     diagnostics::fail(diagnostics::error::out_of_memory);
   }
 
-  records::write_with_layout(file, records::kHeaderLayout,
+  records::write_with_layout(file, text::kHeaderLayout,
                              {Item::of_text(" GRUPA "), Item::of_text(view(group_code))});
   records::write_with_layout(
-      file, records::kColumnTitleLayout,
+      file, text::kColumnTitleLayout,
       {Item::of_text(" Nr_de_ordine_jurnal"), Item::of_text("Numar_Problema_Examen")});
   for (std::size_t i = 0; i < entries; ++i) {
     records::write_free_form(file, {});
@@ -99,9 +99,9 @@ bool count_is_refused(std::int32_t count) {
   table.reset();
 
   const Stamp stamp = make_stamp();
-  records::write_with_layout(file, records::kFileStampLayout,
+  records::write_with_layout(file, text::kFileStampLayout,
                              {Item::of_text(view(stamp.date)), Item::of_text(view(stamp.time))});
-  records::write_with_layout(console, records::kConsoleStampLayout,
+  records::write_with_layout(console, text::kConsoleStampLayout,
                              {Item::of_text(view(stamp.date)), Item::of_text(view(stamp.time))});
   records::close_stream(file);
 }

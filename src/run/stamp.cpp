@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "records/record_writer.h"
+#include "text/record_image.h"
 
 namespace run {
 
@@ -36,12 +36,12 @@ char* put_date_field(char* out, std::int16_t value) {
 void put_clock_field(char* target, std::int16_t value) {
   if (value < 10) {
     target[0] = '0';
-    static_cast<void>(records::write_into_text({target + 1, 1}, records::kOneDigitLayout,
-                                               records::Item::integer(value)));
+    static_cast<void>(
+        text::write_into_text({target + 1, 1}, text::kOneDigitLayout, text::Item::integer(value)));
     return;
   }
-  static_cast<void>(records::write_into_text({target, 2}, records::kTwoDigitLayout,
-                                             records::Item::integer(value)));
+  static_cast<void>(
+      text::write_into_text({target, 2}, text::kTwoDigitLayout, text::Item::integer(value)));
 }
 
 }  // namespace

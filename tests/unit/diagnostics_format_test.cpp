@@ -68,7 +68,7 @@ TEST(TracebackFormat, RoutineNames) {
       {"run::run_assignment()", "run_assignment"},
       {"diagnostics::issue_diagnostic(unsigned int, std::initializer_list<diagnostics::Argument>)",
        "issue_diagnostic"},
-      {"records::(anonymous namespace)::conclude(records::ScanOutcome)", "conclude"},
+      {"records::(anonymous namespace)::conclude(text::ScanOutcome)", "conclude"},
       {"records::(anonymous namespace)::StreamBytes::read(char*, unsigned long)", "read"},
       {"records::Stream::name() const", "name"},
       {"void run::fill<int>(std::span<int, 18446744073709551615ul>)", "fill"},

@@ -1,4 +1,4 @@
-#include "records/free_form_number.h"
+#include "text/free_form_number.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace records {
+namespace text {
 namespace {
 
 class OneLine final : public LineSource {
@@ -267,4 +267,4 @@ TEST(NumericToken, TruncationKeepsTheLow32Bits) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "records/free_form_scanner.h"
+#include "text/free_form_scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace records {
+namespace text {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -372,4 +372,4 @@ TEST(FreeFormScanner, ShortValueBufferLowersTheLimitSafely) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace text

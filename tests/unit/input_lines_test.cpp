@@ -1,4 +1,4 @@
-#include "records/input_lines.h"
+#include "text/input_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace records {
+namespace text {
 namespace {
 
 // Delivers `bytes` in chunks of at most `chunk` bytes, then `last` for ever.
@@ -203,4 +203,4 @@ TEST(InputLines, NoReadsAfterTheEnd) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace text

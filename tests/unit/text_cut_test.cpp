@@ -1,10 +1,10 @@
-#include "records/text_cut.h"
+#include "text/text_cut.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace records {
+namespace text {
 namespace {
 
 TEST(TextCut, KeptLengthOfAValueForAField) {
@@ -73,4 +73,4 @@ TEST(TextCut, WellFormedUtf8) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace text

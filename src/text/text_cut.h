@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace records {
+namespace text {
 
 namespace utf8 {
 
@@ -65,4 +65,4 @@ constexpr std::size_t kept_length(std::string_view value, std::size_t field_leng
   return kept;
 }
 
-}  // namespace records
+}  // namespace text

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <span>
 
-#include "records/input_lines.h"
+#include "text/input_lines.h"
 
-namespace records {
+namespace text {
 
 enum class ScanOutcome {
   assigned,          // the field received a value
@@ -36,4 +36,4 @@ ScanOutcome scan_text_value(LineSource& lines, std::span<char> value_buffer, std
 ScanOutcome scan_integer_value(LineSource& lines, std::span<char> value_buffer,
                                std::int32_t& field);
 
-}  // namespace records
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "records/record_writer.h"
+#include "text/record_image.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "records/layout.h"
-#include "records/record_image.h"
+#include "text/layout.h"
 
-namespace records {
+namespace text {
 namespace {
 
 // Collects each record as one delivery.
@@ -143,4 +142,4 @@ TEST(WriteIntoText, TimeFieldLayouts) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace text

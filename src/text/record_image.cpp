@@ -1,9 +1,9 @@
-#include "records/record_image.h"
+#include "text/record_image.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace records {
+namespace text {
 
 namespace {
 
@@ -208,4 +208,35 @@ void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values,
   image.emit_to(sink);
 }
 
-}  // namespace records
+namespace {
+
+// The record of a write into a text: the target itself.
+class TargetSink final : public RecordSink {
+ public:
+  explicit TargetSink(std::span<char> target) : target_(target) {}
+  void emit(std::string_view bytes) override {
+    if (bytes.size() > target_.size()) {
+      overflowed_ = true;
+      return;
+    }
+    std::copy(bytes.begin(), bytes.end(), target_.begin());
+  }
+  bool overflowed() const { return overflowed_; }
+
+ private:
+  std::span<char> target_;
+  bool overflowed_ = false;
+};
+
+}  // namespace
+
+bool write_into_text(std::span<char> target, Layout layout, Item item) {
+  std::fill(target.begin(), target.end(), ' ');
+  RecordImage image;
+  TargetSink sink(target);
+  // The text is the record: it gets no terminator.
+  lay_out(image, layout, std::span<const Item>(&item, 1), sink, RecordEnd::held);
+  return !sink.overflowed();
+}
+
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "records/free_form_number.h"
+#include "text/free_form_number.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "records/free_form_ascii.h"
+#include "text/free_form_ascii.h"
 
-namespace records {
+namespace text {
 
 namespace {
 
@@ -289,4 +289,4 @@ std::int32_t truncate_to_field(double value) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide));
 }
 
-}  // namespace records
+}  // namespace text

@@ -1,11 +1,11 @@
-#include "records/input_lines.h"
+#include "text/input_lines.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
-namespace records {
+namespace text {
 
 bool InputLines::grow() {
   const std::size_t size = buffer_.size();
@@ -123,4 +123,4 @@ LineSource::Status InputLines::finish_line() {
   return Status::line;
 }
 
-}  // namespace records
+}  // namespace text

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace records {
+namespace text {
 
 enum class ElementKind : std::uint8_t {
   text_field,     // the next item, a text, as wide as it is
@@ -54,4 +54,4 @@ struct Item {
   static Item integer(std::int32_t value) { return Item{Kind::integer, {}, value}; }
 };
 
-}  // namespace records
+}  // namespace text

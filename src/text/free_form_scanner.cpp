@@ -1,16 +1,16 @@
 // One free-form value: skip blanks across lines, classify the first character
 // by the field's kind, take the value with the reader of its kind, assign.
-#include "records/free_form_scanner.h"
+#include "text/free_form_scanner.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "records/free_form_ascii.h"
-#include "records/free_form_cursor.h"
-#include "records/free_form_number.h"
-#include "records/text_cut.h"
+#include "text/free_form_ascii.h"
+#include "text/free_form_cursor.h"
+#include "text/free_form_number.h"
+#include "text/text_cut.h"
 
-namespace records {
+namespace text {
 
 namespace {
 
@@ -289,4 +289,4 @@ ScanOutcome scan_integer_value(LineSource& lines, std::span<char> value_buffer,
   return outcome;
 }
 
-}  // namespace records
+}  // namespace text

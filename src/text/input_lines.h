@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace records {
+namespace text {
 
 // Where the bytes come from. A source may deliver fewer bytes than asked
 // (one at a time on a pipe, so that nothing past the last line is consumed).
@@ -98,4 +98,4 @@ class InputLines final : public LineSource {
   bool ended_ = false;          // a control-Z line was met
 };
 
-}  // namespace records
+}  // namespace text

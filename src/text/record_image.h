@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "records/layout.h"
+#include "text/layout.h"
 
-namespace records {
+namespace text {
 
 // Columns of the free-form line, and of one free-form integer field.
 inline constexpr int kFreeFormLineWidth = 80;
@@ -75,4 +75,9 @@ inline constexpr std::size_t kTwoFieldRecordLength = 2 * kFreeFormIntegerWidth +
 void render_two_field_record(std::int32_t first, std::int32_t second,
                              char (&record)[kTwoFieldRecordLength]);
 
-}  // namespace records
+// A fixed-layout write whose record is `target` itself (blank-filled first).
+// False when a field would pass the end of the target (the record overflow
+// that the caller reports); the target is then left blank.
+[[nodiscard]] bool write_into_text(std::span<char> target, Layout layout, Item item);
+
+}  // namespace text

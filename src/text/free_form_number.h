@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "records/free_form_cursor.h"
+#include "text/free_form_cursor.h"
 
-namespace records {
+namespace text {
 
 // Tokens up to this length keep their text as typed.
 inline constexpr std::size_t kTypedTokenLength = 1024;
@@ -62,4 +62,4 @@ std::optional<double> real_token_value(std::string_view text);
 // complement). A magnitude of 2^63 or more gives 0.
 std::int32_t truncate_to_field(double value);
 
-}  // namespace records
+}  // namespace text

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace records::ascii {
+namespace text::ascii {
 
 enum Class : std::uint8_t {
   digit = 1 << 0,
@@ -41,4 +41,4 @@ constexpr bool is(int c, Class kind) {
   return c >= 0 && c < 256 && (kClasses[static_cast<std::size_t>(c)] & kind) != 0;
 }
 
-}  // namespace records::ascii
+}  // namespace text::ascii

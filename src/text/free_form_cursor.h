@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "records/input_lines.h"
+#include "text/input_lines.h"
 
-namespace records {
+namespace text {
 
 class LineCursor {
  public:
@@ -75,4 +75,4 @@ class LineCursor {
   LineSource::Status failure_ = LineSource::Status::line;
 };
 
-}  // namespace records
+}  // namespace text
