@@ -21,26 +21,42 @@ namespace {
 
 using text::Item;
 
+// The dialogue's prompts.
 constexpr std::string_view kGroupPrompt = " Grupa: ";
 constexpr std::string_view kCountPrompt = " Numar de studenti in grupa: ";
+
+// The result file's name: prefix, the group code as stored, suffix, blanks.
 constexpr std::string_view kNamePrefix = "Numere de ordine - Grupa ";
 constexpr std::string_view kNameSuffix = ".rez";
 constexpr std::size_t kNameLength = 100;
+
+// The result file's texts: the header's and the column titles' items.
+constexpr std::string_view kHeaderWord = " GRUPA ";
+constexpr std::string_view kOrderNumberTitle = " Nr_de_ordine_jurnal";
+constexpr std::string_view kProblemNumberTitle = "Numar_Problema_Examen";
+
+// The group code is a text field of six characters.
+constexpr std::size_t kGroupCodeLength = 6;
+using GroupCode = std::array<char, kGroupCodeLength>;
+
+// The table's entries for a count: none for a count of 0 or less.
+std::size_t entries_for(std::int32_t count) {
+  return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
 
 // The assignment table, max(n, 0) entries, not cleared (the draw writes every
 // entry); ends the run when it cannot be had. A count the draw could never
 // finish is refused here like a size that overflows, before anything is opened.
 std::unique_ptr<std::int32_t[]> create_table(std::int32_t n) {
   if (count_is_refused(n)) diagnostics::fail(diagnostics::error::array_size_overflow);
-  const std::uint64_t entries = n > 0 ? static_cast<std::uint64_t>(n) : 0;
-  std::unique_ptr<std::int32_t[]> table(new (std::nothrow) std::int32_t[entries]);
+  std::unique_ptr<std::int32_t[]> table(new (std::nothrow) std::int32_t[entries_for(n)]);
   if (!table) diagnostics::fail(diagnostics::error::out_of_memory);
   return table;
 }
 
 // The 100-character name: fixed text, the group code as stored, ".rez" and
 // blank fill. A fixed array, so composing it cannot run out of memory.
-std::array<char, kNameLength> result_file_name(const std::array<char, 6>& group_code) {
+std::array<char, kNameLength> result_file_name(const GroupCode& group_code) {
   std::array<char, kNameLength> name;
   name.fill(' ');
   char* cursor = std::copy(kNamePrefix.begin(), kNamePrefix.end(), name.begin());
@@ -55,16 +71,26 @@ std::string_view view(std::span<const char> text) {
 
 }  // namespace
 
+// The largest drawable count is far below the first count whose table size
+// overflows 32 bits (2^30 entries of 4 bytes), so it alone decides.
+static_assert(std::uint64_t{4} * kLargestDrawableCount <= 0xFFFFFFFFu);
+
 bool count_is_refused(std::int32_t count) {
-  const std::uint64_t entries = count > 0 ? static_cast<std::uint64_t>(count) : 0;
-  const std::uint64_t bytes = 4 * entries;
-  return bytes > 0xFFFFFFFFu || count > kLargestDrawableCount;
+  return count > kLargestDrawableCount;
 }
 
 // Hot: its table loop is beside the rest of a row's path (see
 // platform::write_bytes).
+//
+// The order of the steps decides what a failure leaves behind: the answers
+// are read, the table made and the source seeded before the result file is
+// opened, so that a bad answer, a refused count or a lack of memory leaves no
+// file; the file is opened before the draw, so that a failure from then on
+// (the draw's memory, a console event in a long draw, a write) leaves the
+// file with the whole records written so far; the stamp is read after the
+// rows, so that it tells when the table was finished.
 [[gnu::hot]] void run_assignment() {
-  std::array<char, 6> group_code{};  // six NULs until the answer assigns it
+  GroupCode group_code{};  // six NULs until the answer assigns it
   std::int32_t count = 0;
 
   // The three streams of the run. The console streams are attached here, at
@@ -76,7 +102,7 @@ bool count_is_refused(std::int32_t count) {
   records::write_with_layout(console, text::kPromptLayout, {Item::of_text(kCountPrompt)});
   records::read_free_form(answers, count);
 
-  const std::size_t entries = count > 0 ? static_cast<std::size_t>(count) : 0;
+  const std::size_t entries = entries_for(count);
   std::unique_ptr<std::int32_t[]> table = create_table(count);
   UniformSource source = seed_from_clock();
   records::Stream& file =
@@ -88,10 +114,10 @@ bool count_is_refused(std::int32_t count) {
   }
 
   records::write_with_layout(file, text::kHeaderLayout,
-                             {Item::of_text(" GRUPA "), Item::of_text(view(group_code))});
+                             {Item::of_text(kHeaderWord), Item::of_text(view(group_code))});
   records::write_with_layout(
       file, text::kColumnTitleLayout,
-      {Item::of_text(" Nr_de_ordine_jurnal"), Item::of_text("Numar_Problema_Examen")});
+      {Item::of_text(kOrderNumberTitle), Item::of_text(kProblemNumberTitle)});
   for (std::size_t i = 0; i < entries; ++i) {
     records::write_free_form(file, {});
     records::write_free_form(file, {static_cast<std::int32_t>(i + 1), table[i]});
