@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "expected_text.h"
 #include "program.h"
 
 namespace e2e {
@@ -93,7 +94,7 @@ TEST(ConsoleStreams, ClosedDescriptorWithoutTerminal) {
                                           .directory = dir.path(),
                                           .closed_descriptors = {0},
                                           .without_terminal = true});
-  EXPECT_EQ(no_input.out, " Grupa: ");
+  EXPECT_EQ(no_input.out, kGroupPrompt);
   EXPECT_EQ(no_input.err.substr(0, 59),
             "forrtl: severe (42): no such device, unit -4, file CONIN$\r\n");
   EXPECT_EQ(no_input.status, 42);
@@ -109,8 +110,7 @@ TEST(ConsoleStreams, ClosedStandardOutputWritesToTheTerminal) {
   if (!run) GTEST_SKIP() << "no pseudo-terminal available";
   EXPECT_EQ(run->status, 0);
   EXPECT_EQ(run->err, "");
-  EXPECT_EQ(run->out.size(), 62u) << run->out;
-  EXPECT_EQ(run->out.substr(0, 39), " Grupa:  Numar de studenti in grupa: \r\n");
+  EXPECT_TRUE(is_console_output(run->out)) << run->out;
   EXPECT_EQ(read_file(dir / result_file_name("T3")).size(), 175u);
   EXPECT_TRUE(std::regex_match(read_file(dir / result_file_name("T3")).substr(0, 15),
                                std::regex(" GRUPA T3    \r\n")));

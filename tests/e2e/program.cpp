@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -45,6 +46,13 @@ bool runs_natively() {
 bool every_tool_required() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::string_view(ci) == "true";
+}
+
+bool locale_available(const char* name) {
+  const locale_t found = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+  if (found == static_cast<locale_t>(nullptr)) return false;
+  freelocale(found);
+  return true;
 }
 
 std::vector<std::string> environment_with(

@@ -19,6 +19,9 @@ bool runs_natively();  // no launcher: POSIX-only checks make sense
 // CI=true: CI installs every optional tool, so a test that misses one fails
 // there instead of skipping.
 bool every_tool_required();
+// Whether this system has the locale (for instance "ro_RO.UTF-8"), which a
+// test must check before it runs the program in it.
+bool locale_available(const char* name);
 // The program for a test that preloads a library: the one under test when
 // EXAMDRAW_UNDER_TEST is set, otherwise a dynamically linked native build
 // (the shipped one is static, and no preload reaches it).
