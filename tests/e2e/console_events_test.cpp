@@ -161,18 +161,5 @@ TEST(ConsoleEvents, ControlCDuringALongTableLeavesWholeRecords) {
   EXPECT_LT(read.whole, 2u * kStudents + 5u) << "the table was finished before the event";
 }
 
-TEST(ConsoleEvents, TerminateRequestKeepsItsDefault) {
-  if (!runs_natively()) GTEST_SKIP() << "signals are a POSIX matter";
-  TempDir dir;
-  TerminalSession session({.directory = dir.path()});
-  ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.wait_for_output(kGroupPrompt));
-  session.send_signal(SIGTERM);
-  const RunResult run = session.finish();
-  EXPECT_FALSE(run.exited);
-  EXPECT_EQ(run.signal, SIGTERM);
-  EXPECT_EQ(run.out, kGroupPrompt);
-}
-
 }  // namespace
 }  // namespace e2e

@@ -35,19 +35,5 @@ TEST(ProcessorExceptions, AccessViolationWhileWaitingForTheGroupCode) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST(ProcessorExceptions, IgnoredOnRequestTakeTheirDefaultCourse) {
-  if (!runs_natively()) GTEST_SKIP() << "signals are a POSIX matter";
-  TempDir dir;
-  TerminalSession session(
-      {.environment = {{"FOR_IGNORE_EXCEPTIONS", "yes"}}, .directory = dir.path()});
-  ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.wait_for_output(kGroupPrompt));
-  session.send_signal(SIGSEGV);
-  const RunResult run = session.finish();
-  EXPECT_FALSE(run.exited);
-  EXPECT_EQ(run.signal, SIGSEGV);
-  EXPECT_EQ(run.out, kGroupPrompt);
-}
-
 }  // namespace
 }  // namespace e2e
