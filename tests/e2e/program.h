@@ -106,13 +106,6 @@ std::vector<std::string> environment_with(
     const std::vector<std::pair<std::string, std::string>>& added,
     const std::vector<std::string>& removed);
 
-// Runs the program with a new pseudo-terminal as its controlling terminal, its
-// standard input and its standard output, in raw mode (standard error stays a
-// pipe); input_file, closed_descriptors and the other child options still
-// apply, input is ignored. `out` is what reached the terminal. nullopt when no
-// pseudo-terminal can be had.
-std::optional<RunResult> run_under_terminal(const RunOptions& options);
-
 // Starts the program without waiting for it: standard input from input_file
 // (or /dev/null), standard output (unless output_file) and error to /dev/null.
 // Returns its process id; wait_for_program collects its end.
