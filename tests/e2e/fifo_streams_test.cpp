@@ -98,14 +98,6 @@ TEST(FifoStreams, ForReadOnAFifoOrPipeSeesTheEndOfInput) {
   }
 }
 
-// The state letter of the process (R, S, D, Z, ...), or 0 when it is gone.
-char process_state(int pid) {
-  const std::string fields = read_file("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t end_of_name = fields.rfind(')');
-  if (end_of_name == std::string::npos || end_of_name + 2 >= fields.size()) return 0;
-  return fields[end_of_name + 2];
-}
-
 // Waits until the process sleeps in two readings 20 ms apart (blocked) or has
 // ended; returns the last state seen.
 char wait_for_sleep_or_end(int pid, int seconds) {

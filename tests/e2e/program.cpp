@@ -269,6 +269,15 @@ RunResult wait_for_program(int pid) {
   return result_of(status);
 }
 
+char process_state(int pid) {
+  const std::string pid_text = std::to_string(pid);
+  const std::string fields = read_file("/proc/" + pid_text + "/task/" + pid_text + "/stat");
+  // The state follows the name, which is in parentheses and may hold any byte.
+  const std::size_t end_of_name = fields.rfind(')');
+  if (end_of_name == std::string::npos || end_of_name + 2 >= fields.size()) return 0;
+  return fields[end_of_name + 2];
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "examdraw-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

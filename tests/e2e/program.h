@@ -112,6 +112,10 @@ std::vector<std::string> environment_with(
 int start_program(const RunOptions& options);
 RunResult wait_for_program(int pid);
 
+// The state letter of the process's main thread as /proc shows it (R, S, D,
+// Z, ...), or 0 when the process is gone.
+char process_state(int pid);
+
 // A fresh directory, removed with its content at the end of the test.
 class TempDir {
  public:

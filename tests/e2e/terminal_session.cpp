@@ -121,8 +121,6 @@ bool TerminalSession::wait_for_output(const std::string& text, int timeout_secon
 }
 
 bool TerminalSession::wait_until_waiting(int timeout_seconds) {
-  const std::string stat =
-      "/proc/" + std::to_string(child_) + "/task/" + std::to_string(child_) + "/stat";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   // Under a launcher (wine) the program reads through its console, which
   // takes the terminal out of canonical mode once it reads; keys typed before
@@ -131,11 +129,10 @@ bool TerminalSession::wait_until_waiting(int timeout_seconds) {
   const bool console_reads = !runs_natively();
   int sleeping_in_a_row = 0;
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::string fields = read_file(stat);
-    const std::size_t end_of_name = fields.rfind(')');
-    if (end_of_name == std::string::npos || end_of_name + 2 >= fields.size()) return false;
+    const char state = process_state(child_);
+    if (state == 0) return false;
     // Sleeping in two readings 20 ms apart: blocked, not merely descheduled.
-    sleeping_in_a_row = fields[end_of_name + 2] == 'S' ? sleeping_in_a_row + 1 : 0;
+    sleeping_in_a_row = state == 'S' ? sleeping_in_a_row + 1 : 0;
     if (sleeping_in_a_row >= 2 && !(console_reads && canonical())) return true;
     read_available(20);
   }
