@@ -39,10 +39,9 @@ struct SessionOptions {
 };
 
 // Standard input, output and error are the terminal unless the options say
-// otherwise. The line discipline
-// turns control-C, control-\ into SIGINT and SIGQUIT as on any terminal; it
-// echoes nothing and passes output bytes through unchanged, so that `output`
-// holds exactly what the program wrote.
+// otherwise. The line discipline turns control-C, control-\ into SIGINT and
+// SIGQUIT as on any terminal; it echoes nothing and passes output bytes
+// through unchanged, so that `output` holds exactly what the program wrote.
 class TerminalSession {
  public:
   explicit TerminalSession(const SessionOptions& options);
