@@ -1,9 +1,9 @@
 // The floor: the least any program can spend on one run. It reads the two
 // answers, seeds the program's own two-modulus generator (run/uniform_source.h)
 // from the calendar seconds plus the elapsed milliseconds, draws by rejection
-// with one flag bit per value, and
-// writes the same bytes in the same records, each record in one write(2): the
-// two prompts, the 2N + 5 records of the result file, the console stamp.
+// with one flag bit per value, and writes the same bytes in the same records,
+// each record in one write(2): the two prompts, the 2N + 5 records of the
+// result file, the console stamp.
 // Nothing else: no diagnostics, no layouts, no stream layer. bench/compare
 // times examdraw against it. Any failure simply ends it with status 1.
 #include <fcntl.h>
