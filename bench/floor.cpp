@@ -1,8 +1,9 @@
 // The floor: the least any program can spend on one run. It reads the two
-// answers, seeds the same two-modulus generator from the calendar seconds plus
-// the elapsed milliseconds, draws by rejection with one flag bit per value, and
-// writes the same bytes in the same records, each record in one write(2): the
-// two prompts, the 2N + 5 records of the result file, the console stamp.
+// answers, seeds the program's own two-modulus generator (run/uniform_source.h)
+// from the calendar seconds plus the elapsed milliseconds, draws by rejection
+// with one flag bit per value, and writes the same bytes in the same records,
+// each record in one write(2): the two prompts, the 2N + 5 records of the
+// result file, the console stamp.
 // Nothing else: no diagnostics, no layouts, no stream layer. bench/compare
 // times examdraw against it. Any failure simply ends it with status 1.
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "run/uniform_source.h"
 
 namespace {
 
@@ -58,50 +61,22 @@ std::int32_t student_count() {
   return static_cast<std::int32_t>(count);
 }
 
-struct Source {
-  std::int32_t seed1;
-  std::int32_t seed2;
-
-  double next() {
-    std::int32_t q = seed1 / 53668;
-    seed1 = 40014 * (seed1 - 53668 * q) - 12211 * q;
-    if (seed1 < 0) seed1 += 2147483563;
-    q = seed2 / 52774;
-    seed2 = 40692 * (seed2 - 52774 * q) - 3791 * q;
-    if (seed2 < 0) seed2 += 2147483399;
-    std::int32_t z = seed1 - seed2;
-    if (z < 1) z += 2147483562;
-    return static_cast<double>(z) * 4.656612873077392578125e-10;
-  }
-};
-
-std::uint32_t arithmetic_shift_right(std::uint32_t v, unsigned count) {
-  return (v & 0x80000000u) ? (v >> count) | ~(0xFFFFFFFFu >> count) : v >> count;
-}
-
-std::int32_t into_range(std::uint32_t v, std::uint32_t top) {
-  if (v == 0) return static_cast<std::int32_t>(top);
-  while (v > top) v -= top;
-  return static_cast<std::int32_t>(v);
-}
-
-Source seeded_from_clock() {
+// The seed from the calendar seconds plus the milliseconds since the start,
+// made into the generator's two seeds as the program makes them.
+run::UniformSource seeded_from_clock() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   const auto elapsed = static_cast<std::uint32_t>((now.tv_sec - started.tv_sec) * 1000 +
                                                   (now.tv_nsec - started.tv_nsec) / 1000000);
-  const auto v = static_cast<std::uint32_t>(time(nullptr)) + elapsed;
-  const std::uint32_t s1 = arithmetic_shift_right(v, 16) | (v << 16);
-  const std::uint32_t s2 = arithmetic_shift_right(s1, 28) | (s1 << 4);
-  return {into_range(s1, 2147483562u), into_range(s2, 2147483398u)};
+  return run::source_seeded_with(static_cast<std::uint32_t>(time(nullptr)) + elapsed);
 }
 
-void draw(std::int32_t* table, std::int32_t n, Source& source) {
+void draw(std::int32_t* table, std::int32_t n, run::UniformSource& source) {
   auto* taken = static_cast<std::uint64_t*>(std::calloc(static_cast<std::size_t>(n) / 64 + 1, 8));
   if (taken == nullptr) _exit(1);
   taken[0] = 1;  // the empty entries hold 0, so 0 is always taken
   for (std::int32_t filled = 0; filled < n;) {
-    const auto k = static_cast<std::uint32_t>(static_cast<double>(n) * source.next() + 0.5);
+    const auto k = static_cast<std::uint32_t>(static_cast<double>(n) * source.next_uniform() + 0.5);
     const std::uint64_t bit = std::uint64_t{1} << (k & 63);
     if (taken[k >> 6] & bit) continue;
     taken[k >> 6] |= bit;
@@ -139,7 +114,7 @@ int main() {
 
   auto* table = static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(n), 4));
   if (table == nullptr) _exit(1);
-  Source source = seeded_from_clock();
+  run::UniformSource source = seeded_from_clock();
 
   char name[36] = "Numere de ordine - Grupa ";
   std::memcpy(name + 25, group, 6);

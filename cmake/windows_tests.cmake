@@ -7,12 +7,13 @@
 # feature skip themselves (e2e::runs_natively()). -DEXAMDRAW_WINDOWS_TESTS=OFF
 # leaves all of it out.
 #
-# Included from tests/CMakeLists.txt after examdraw_e2e_tests is defined.
+# Included from tests/CMakeLists.txt after examdraw_e2e_tests and
+# examdraw_add_missing_tool_test are defined.
 
 option(EXAMDRAW_WINDOWS_TESTS "Run the end-to-end tests against the Windows build under wine64" ON)
 
-set(_examdraw_windows_skip_note
-    "skipped: the Windows build and its runs need mingw-w64 and wine (apt-get install g++-mingw-w64-x86-64 wine)")
+set(_examdraw_windows_missing
+    "the Windows build and its runs need mingw-w64 and wine (apt-get install g++-mingw-w64-x86-64 wine)")
 
 if(NOT EXAMDRAW_WINDOWS_TESTS OR CMAKE_CROSSCOMPILING OR WIN32)
   return()
@@ -30,15 +31,10 @@ if(NOT EXAMDRAW_MINGW64_CXX OR NOT EXAMDRAW_WINE64 OR NOT EXAMDRAW_WINESERVER)
     message(FATAL_ERROR "Windows end-to-end tests: wine or mingw missing "
                         "(apt-get install g++-mingw-w64-x86-64 wine wine64)")
   endif()
-  message(STATUS "Windows end-to-end tests: ${_examdraw_windows_skip_note} "
+  message(STATUS "Windows end-to-end tests: skipped: ${_examdraw_windows_missing} "
                  "(x86_64-w64-mingw32-g++: ${EXAMDRAW_MINGW64_CXX}, wine64: ${EXAMDRAW_WINE64}, "
                  "wineserver: ${EXAMDRAW_WINESERVER})")
-  # A test that shows up as skipped in every ctest summary, and fails in CI,
-  # which must run them.
-  add_test(NAME wine64.WindowsBuild.Skipped
-           COMMAND sh -c "if [ \"$CI\" = true ]; then echo \"FAILED in CI: $1\"; exit 1; fi; echo \"$1\""
-                   sh "${_examdraw_windows_skip_note}")
-  set_tests_properties(wine64.WindowsBuild.Skipped PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
+  examdraw_add_missing_tool_test(wine64.WindowsBuild.Skipped "${_examdraw_windows_missing}")
   return()
 endif()
 

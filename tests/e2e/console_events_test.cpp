@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "expected_text.h"
 #include "program.h"
 #include "result_records.h"
 #include "terminal_session.h"
@@ -36,7 +37,7 @@ TEST(ConsoleEvents, EndTheRunWithTheirMessageAndStatus) {
     TempDir dir;
     TerminalSession session({.directory = dir.path()});
     ASSERT_TRUE(session.started());
-    ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+    ASSERT_TRUE(session.wait_for_output(kGroupPrompt));
     if (c.signal_number != 0) {
       session.send_signal(c.signal_number);
     } else {
@@ -46,8 +47,7 @@ TEST(ConsoleEvents, EndTheRunWithTheirMessageAndStatus) {
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
     EXPECT_EQ(run.status, c.status);
     // The message follows the prompt on its line; no traceback.
-    EXPECT_EQ(run.out,
-              " Grupa: forrtl: error (200): program aborting due to " + c.word + " event\r\n");
+    EXPECT_EQ(run.out, kGroupPrompt + event_line(c.word));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
 }
@@ -74,12 +74,12 @@ TEST(ConsoleEvents, SignalsIgnoredAtStartStayIgnored) {
     TempDir dir;
     TerminalSession session({.directory = dir.path(), .ignored_signals = c.ignored});
     ASSERT_TRUE(session.started());
-    ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+    ASSERT_TRUE(session.wait_for_output(kGroupPrompt));
     ASSERT_TRUE(session.wait_until_waiting());
     for (const int s : c.sent) session.send_signal(s);
     // The run must still be waiting for the answer the signals met.
     session.type("X1\n");
-    ASSERT_TRUE(session.wait_for_output(" Numar de studenti in grupa: "));
+    ASSERT_TRUE(session.wait_for_output(kCountPrompt));
     if (c.ending_signal != 0) {
       ASSERT_TRUE(session.wait_until_waiting());
       session.send_signal(c.ending_signal);
@@ -89,13 +89,11 @@ TEST(ConsoleEvents, SignalsIgnoredAtStartStayIgnored) {
     const RunResult run = session.finish();
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
     EXPECT_EQ(run.status, c.status);
-    const std::string prompts = " Grupa:  Numar de studenti in grupa: ";
     if (c.ending_signal != 0) {
-      EXPECT_EQ(run.out,
-                prompts + "forrtl: error (200): program aborting due to " + c.word + " event\r\n");
+      EXPECT_EQ(run.out, kPrompts + event_line(c.word));
       EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     } else {
-      EXPECT_EQ(run.out.substr(0, prompts.size() + 2), prompts + "\r\n");
+      EXPECT_EQ(run.out.substr(0, kPrompts.size() + 2), kPrompts + "\r\n");
       EXPECT_EQ(read_file(dir / result_file_name("X1")).size(), 88u + 29 * 3);
     }
   }
@@ -110,13 +108,12 @@ TEST(ConsoleEvents, TerminalGoneIsWindowClose) {
     const std::filesystem::path errors = dir / "errors.txt";
     TerminalSession session({.environment = {{"FORT0", errors.string()}}, .directory = dir.path()});
     ASSERT_TRUE(session.started());
-    ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+    ASSERT_TRUE(session.wait_for_output(kGroupPrompt));
     session.hang_up();
     const RunResult run = session.finish();
     ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(read_file(errors),
-              "forrtl: error (200): program aborting due to window-CLOSE event\r\n");
+    EXPECT_EQ(read_file(errors), event_line("window-CLOSE"));
   }
 }
 
@@ -125,16 +122,14 @@ TEST(ConsoleEvents, ArriveWhileTheSecondAnswerIsAwaited) {
   TempDir dir;
   TerminalSession session({.directory = dir.path()});
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+  ASSERT_TRUE(session.wait_for_output(kGroupPrompt));
   session.type("X1\n");
-  ASSERT_TRUE(session.wait_for_output(" Numar de studenti in grupa: "));
+  ASSERT_TRUE(session.wait_for_output(kCountPrompt));
   session.type("\x03");
   const RunResult run = session.finish();
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            " Grupa:  Numar de studenti in grupa: "
-            "forrtl: error (200): program aborting due to control-C event\r\n");
+  EXPECT_EQ(run.out, kPrompts + event_line("control-C"));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -145,7 +140,7 @@ TEST(ConsoleEvents, ControlCDuringALongTableLeavesWholeRecords) {
   const std::filesystem::path file = dir / result_file_name("X1");
   TerminalSession session({.directory = dir.path()});
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+  ASSERT_TRUE(session.wait_for_output(kGroupPrompt));
   session.type("X1\n" + std::to_string(kStudents) + "\n");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::error_code missing;
@@ -157,28 +152,13 @@ TEST(ConsoleEvents, ControlCDuringALongTableLeavesWholeRecords) {
   const RunResult run = session.finish();
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            " Grupa:  Numar de studenti in grupa: "
-            "forrtl: error (200): program aborting due to control-C event\r\n");
+  EXPECT_EQ(run.out, kPrompts + event_line("control-C"));
   // The record being written when the event came is whole or absent.
   const std::string content = read_file(file);
   const RecordsRead read = read_result_records(content, "X1    ", kStudents);
   EXPECT_TRUE(read.valid) << read.problem;
   EXPECT_GE(content.size(), 1u << 20);
   EXPECT_LT(read.whole, 2u * kStudents + 5u) << "the table was finished before the event";
-}
-
-TEST(ConsoleEvents, TerminateRequestKeepsItsDefault) {
-  if (!runs_natively()) GTEST_SKIP() << "signals are a POSIX matter";
-  TempDir dir;
-  TerminalSession session({.directory = dir.path()});
-  ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.wait_for_output(" Grupa: "));
-  session.send_signal(SIGTERM);
-  const RunResult run = session.finish();
-  EXPECT_FALSE(run.exited);
-  EXPECT_EQ(run.signal, SIGTERM);
-  EXPECT_EQ(run.out, " Grupa: ");
 }
 
 }  // namespace

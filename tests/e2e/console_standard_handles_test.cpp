@@ -8,7 +8,9 @@
 #include <regex>
 #include <string>
 
+#include "expected_text.h"
 #include "program.h"
+#include "terminal_session.h"
 
 namespace e2e {
 namespace {
@@ -93,7 +95,7 @@ TEST(ConsoleStreams, ClosedDescriptorWithoutTerminal) {
                                           .directory = dir.path(),
                                           .closed_descriptors = {0},
                                           .without_terminal = true});
-  EXPECT_EQ(no_input.out, " Grupa: ");
+  EXPECT_EQ(no_input.out, kGroupPrompt);
   EXPECT_EQ(no_input.err.substr(0, 59),
             "forrtl: severe (42): no such device, unit -4, file CONIN$\r\n");
   EXPECT_EQ(no_input.status, 42);
@@ -104,13 +106,15 @@ TEST(ConsoleStreams, ClosedStandardOutputWritesToTheTerminal) {
   if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX terminals)";
   TempDir dir;
   write_file(dir / "answers.txt", "T3\n3\n");
-  const std::optional<RunResult> run = run_under_terminal(
-      {.directory = dir.path(), .input_file = dir / "answers.txt", .closed_descriptors = {1}});
-  if (!run) GTEST_SKIP() << "no pseudo-terminal available";
-  EXPECT_EQ(run->status, 0);
-  EXPECT_EQ(run->err, "");
-  EXPECT_EQ(run->out.size(), 62u) << run->out;
-  EXPECT_EQ(run->out.substr(0, 39), " Grupa:  Numar de studenti in grupa: \r\n");
+  TerminalSession session({.directory = dir.path(),
+                           .input_file = dir / "answers.txt",
+                           .closed_descriptors = {1},
+                           .error_apart = true});
+  if (!session.started()) GTEST_SKIP() << "no pseudo-terminal available";
+  const RunResult run = session.finish(60);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(is_console_output(run.out)) << run.out;
   EXPECT_EQ(read_file(dir / result_file_name("T3")).size(), 175u);
   EXPECT_TRUE(std::regex_match(read_file(dir / result_file_name("T3")).substr(0, 15),
                                std::regex(" GRUPA T3    \r\n")));

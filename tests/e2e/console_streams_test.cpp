@@ -2,39 +2,17 @@
 // FOR_READ (files and device names), and their failures.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
 
+#include "expected_text.h"
 #include "program.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kPrompts = " Grupa:  Numar de studenti in grupa: ";
-
-// The 62 bytes of a normal run's console output.
-bool is_console_output(const std::string& bytes) {
-  return bytes.size() == 62 && bytes.substr(0, 39) == kPrompts + "\r\n" &&
-         std::regex_match(bytes.substr(39),
-                          std::regex("\\d{4}-\\d\\d-\\d\\d   \\d\\d:\\d\\d:\\d\\d\r\n"));
-}
-
-std::string os_line(int code) {
-  return std::string("forrtl: ") + std::strerror(code) + "\r\n";
-}
-
-std::string diagnostic(int number, const std::string& text, int unit, const std::string& name) {
-  return "forrtl: severe (" + std::to_string(number) + "): " + text + ", unit " +
-         std::to_string(unit) + ", file " + name + "\r\n";
-}
-
-bool starts_with(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 TEST(ConsoleOutput, OntoAFileAsTheShellOpensIt) {
   if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX redirections)";
@@ -95,7 +73,7 @@ TEST(ConsoleOutput, ForPrintDeviceNames) {
         {.input = "D1\n3\n", .environment = {{"FOR_PRINT", c.value}}, .directory = dir.path()});
     if (c.where == Where::refused) {
       EXPECT_EQ(run.status, 42) << c.value;
-      EXPECT_TRUE(starts_with(run.err, diagnostic(42, "no such device", -1, c.value)))
+      EXPECT_TRUE(run.err.starts_with(console_output_failure_line(42, "no such device", c.value)))
           << c.value << ": " << run.err;
       EXPECT_TRUE(fs::is_empty(dir.path())) << c.value;
       continue;
@@ -127,8 +105,9 @@ TEST(ConsoleInput, ForReadNamesAFileOrADevice) {
 
   const RunResult from_nothing = run_program(
       {.input = "F3\n3\n", .environment = {{"FOR_READ", "NUL"}}, .directory = dir.path()});
-  EXPECT_EQ(from_nothing.out, " Grupa: ");
-  EXPECT_TRUE(starts_with(from_nothing.err, diagnostic(24, "end-of-file during read", -4, "NUL")))
+  EXPECT_EQ(from_nothing.out, kGroupPrompt);
+  EXPECT_TRUE(from_nothing.err.starts_with(
+      console_input_failure_line(24, "end-of-file during read", "NUL")))
       << from_nothing.err;
 }
 
@@ -137,9 +116,9 @@ TEST(ConsoleInput, ForReadMissingFileFailsAtTheFirstAnswer) {
   TempDir dir;
   const RunResult run = run_program(
       {.input = "M1\n3\n", .environment = {{"FOR_READ", "missing.txt"}}, .directory = dir.path()});
-  EXPECT_EQ(run.out, " Grupa: ");
-  EXPECT_TRUE(
-      starts_with(run.err, diagnostic(29, "file not found", -4, (dir / "missing.txt").string())))
+  EXPECT_EQ(run.out, kGroupPrompt);
+  EXPECT_TRUE(run.err.starts_with(
+      console_input_failure_line(29, "file not found", (dir / "missing.txt").string())))
       << run.err;
   EXPECT_EQ(run.status, 29);
   EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -158,32 +137,32 @@ TEST(ConsoleOutput, FailuresEndTheRunWithTheirDiagnostic) {
   const Case cases[] = {
       {"standard output on a full device",
        {.input = "W1\n3\n", .output_file = "/dev/full"},
-       os_line(ENOSPC) + diagnostic(38, "error during write", -1, "CONOUT$"),
+       os_error_line(ENOSPC) + console_output_failure_line(38, "error during write"),
        38,
        ""},
       {"standard output into a pipe without reader",
        {.input = "W2\n3\n", .output_reader_gone = true},
-       os_line(EPIPE) + diagnostic(38, "error during write", -1, "CONOUT$"),
+       os_error_line(EPIPE) + console_output_failure_line(38, "error during write"),
        38,
        ""},
       {"FOR_PRINT naming a full device",
        {.input = "W3\n3\n", .environment = {{"FOR_PRINT", "/dev/full"}}},
-       os_line(ENOSPC) + diagnostic(38, "error during write", -1, "/dev/full"),
+       os_error_line(ENOSPC) + console_output_failure_line(38, "error during write", "/dev/full"),
        38,
        ""},
       {"FOR_PRINT into a missing directory",
        {.input = "W4\n3\n", .environment = {{"FOR_PRINT", "nodir/out.txt"}}},
-       diagnostic(29, "file not found", -1, "{dir}/nodir/out.txt"),
+       console_output_failure_line(29, "file not found", "{dir}/nodir/out.txt"),
        29,
        ""},
       {"FOR_PRINT naming a directory",
        {.input = "W5\n3\n", .environment = {{"FOR_PRINT", "."}}},
-       diagnostic(9, "permission to access file denied", -1, "{dir}"),
+       console_output_failure_line(9, "permission to access file denied", "{dir}"),
        9,
        ""},
       {"FOR_PRINT name too long: no absolute form, the name as given (cut to 256)",
        {.input = "W6\n3\n", .environment = {{"FOR_PRINT", long_name}}},
-       diagnostic(43, "file name specification error", -1, std::string(256, 'a')),
+       console_output_failure_line(43, "file name specification error", std::string(256, 'a')),
        43,
        ""},
   };
@@ -194,7 +173,7 @@ TEST(ConsoleOutput, FailuresEndTheRunWithTheirDiagnostic) {
     const RunResult run = run_program(options);
     const std::string expected =
         std::regex_replace(c.expected_err, std::regex("\\{dir\\}"), dir.path().string());
-    EXPECT_TRUE(starts_with(run.err, expected)) << c.what << ": " << run.err;
+    EXPECT_TRUE(run.err.starts_with(expected)) << c.what << ": " << run.err;
     EXPECT_EQ(run.status, c.status) << c.what;
     EXPECT_EQ(run.out, c.expected_out) << c.what;
     EXPECT_TRUE(fs::is_empty(dir.path())) << c.what;
@@ -208,11 +187,11 @@ TEST(ConsoleOutput, FileSizeLimitKeepsWholeRecords) {
   const fs::path out = dir / "console.txt";
   const RunResult run = run_program(
       {.input = "L1\n3\n", .directory = dir.path(), .output_file = out, .file_size_limit = 20});
-  EXPECT_TRUE(
-      starts_with(run.err, os_line(EFBIG) + diagnostic(38, "error during write", -1, "CONOUT$")))
+  EXPECT_TRUE(run.err.starts_with(os_error_line(EFBIG) +
+                                  console_output_failure_line(38, "error during write")))
       << run.err;
   EXPECT_EQ(run.status, 38);
-  EXPECT_EQ(read_file(out), " Grupa: ");
+  EXPECT_EQ(read_file(out), kGroupPrompt);
 }
 
 }  // namespace

@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "expected_text.h"
 #include "program.h"
 
 namespace e2e {
 namespace {
 
-const std::string kEndOfFile =
-    "forrtl: severe (24): end-of-file during read, unit -4, file CONIN$\r\n";
-const std::string kHeader =
-    "Image              PC        Routine            Line        Source             \r\n";
+const std::string kEndOfFile = console_input_failure_line(24, "end-of-file during read");
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -33,9 +31,11 @@ std::vector<std::string> lines_of(const std::string& text) {
 // Checks a whole report: the line, the header, 1 to 20 well-formed rows, at
 // least one naming a routine of the run with its source file and line.
 void expect_report(const std::string& report, const std::string& line) {
-  ASSERT_EQ(report.substr(0, line.size() + kHeader.size()), line + kHeader) << report;
+  ASSERT_EQ(report.substr(0, line.size() + kTracebackHeader.size()), line + kTracebackHeader)
+      << report;
   ASSERT_TRUE(report.ends_with("\r\n"));
-  const std::vector<std::string> rows = lines_of(report.substr(line.size() + kHeader.size()));
+  const std::vector<std::string> rows =
+      lines_of(report.substr(line.size() + kTracebackHeader.size()));
   EXPECT_GE(rows.size(), 1u);
   EXPECT_LE(rows.size(), 20u);
   const std::regex row("(.{17})  ([0-9A-F]{8})  (.{17})  (.{10})  (.+)");
@@ -59,7 +59,7 @@ TEST(SevereReport, EmptyInputAtTheFirstPrompt) {
   const RunResult run = run_program({.directory = dir.path()});
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 24);  // C0000018 hex
-  EXPECT_EQ(run.out, " Grupa: ");
+  EXPECT_EQ(run.out, kGroupPrompt);
   expect_report(run.err, kEndOfFile);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -71,7 +71,7 @@ TEST(SevereReport, StudentCountTooLargeForTheTable) {
   EXPECT_EQ(run.status, 179);  // C00000B3 hex
   const std::string line =
       "forrtl: severe (179): Cannot allocate array - overflow on array size calculation.\r\n";
-  ASSERT_EQ(run.err.substr(0, line.size() + kHeader.size()), line + kHeader);
+  ASSERT_EQ(run.err.substr(0, line.size() + kTracebackHeader.size()), line + kTracebackHeader);
   EXPECT_TRUE(std::regex_search(run.err, std::regex("  run_driver\\.cpp\r\n"))) << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -90,8 +90,8 @@ TEST(SevereReport, StudentCountTheDrawCouldNeverFinish) {
     EXPECT_EQ(run.status, 179);
     const std::string line =
         "forrtl: severe (179): Cannot allocate array - overflow on array size calculation.\r\n";
-    EXPECT_EQ(run.err.substr(0, line.size() + kHeader.size()), line + kHeader);
-    EXPECT_EQ(run.out, " Grupa:  Numar de studenti in grupa: ");
+    EXPECT_EQ(run.err.substr(0, line.size() + kTracebackHeader.size()), line + kTracebackHeader);
+    EXPECT_EQ(run.out, kPrompts);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
 }
@@ -188,7 +188,7 @@ TEST(SevereReport, OsErrorLineBypassesLogAndDisplaySwitch) {
   EXPECT_TRUE(std::regex_search(
       logged,
       std::regex("^forrtl: severe \\(38\\): error during write, unit -1, file [^\r\n]*full\r\n" +
-                 kHeader)))
+                 kTracebackHeader)))
       << logged;
   EXPECT_EQ(logged.find(run.err), std::string::npos);
 }

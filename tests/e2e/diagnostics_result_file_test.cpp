@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "expected_text.h"
 #include "program.h"
 #include "result_records.h"
 #include "terminal_session.h"
@@ -20,7 +21,7 @@ TEST(SevereAfterOpen, FileKeepsEveryRecordWrittenBefore) {
   // 32 rows (29 bytes each) fit, the 33rd row does not.
   TerminalSession session({.directory = dir.path(), .file_size_limit = 1000});
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.wait_for_output(" Grupa: "));
+  ASSERT_TRUE(session.wait_for_output(kGroupPrompt));
   session.type("X1\n100\n");
   const RunResult run = session.finish();
   ASSERT_TRUE(run.exited);
@@ -33,10 +34,9 @@ TEST(SevereAfterOpen, FileKeepsEveryRecordWrittenBefore) {
   ASSERT_NE(at, std::string::npos) << run.out;
   // The OS error line comes first, on a line of its own after the prompts.
   EXPECT_TRUE(
-      std::regex_match(run.out.substr(0, at),
-                       std::regex(" Grupa:  Numar de studenti in grupa: forrtl: [^\r\n]+\r\n")))
+      std::regex_match(run.out.substr(0, at), std::regex(kPrompts + "forrtl: [^\r\n]+\r\n")))
       << run.out;
-  EXPECT_NE(run.out.find("Image              PC", at), std::string::npos);
+  EXPECT_NE(run.out.find(kTracebackHeader, at), std::string::npos);
 
   ASSERT_TRUE(std::filesystem::exists(file));
   // Whole records only: the three fixed ones, 32 rows of distinct problem

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "expected_text.h"
 #include "program.h"
 #include "result_records.h"
 
@@ -52,8 +53,6 @@ class FifoWriter {
   std::thread thread_;
 };
 
-const std::string kEndOfFileAt = "forrtl: severe (24): end-of-file during read, unit -4, file ";
-
 // FOR_READ naming a FIFO or a pipe: the program holds no writing end of its
 // own, so the writer's close is the end of input.
 TEST(FifoStreams, ForReadOnAFifoOrPipeSeesTheEndOfInput) {
@@ -90,21 +89,13 @@ TEST(FifoStreams, ForReadOnAFifoOrPipeSeesTheEndOfInput) {
     ASSERT_TRUE(run.exited) << "killed: the run did not end";
     EXPECT_EQ(run.status, c.status);
     if (c.status == 24) {
-      EXPECT_EQ(run.err, kEndOfFileAt + name + "\r\n");
+      EXPECT_EQ(run.err, console_input_failure_line(24, "end-of-file during read", name));
       EXPECT_FALSE(fs::exists(dir / result_file_name("X1")));
     } else {
       EXPECT_EQ(run.err, "");
       EXPECT_EQ(read_file(dir / result_file_name("X1")).size(), 88u + 29 * 3);
     }
   }
-}
-
-// The state letter of the process (R, S, D, Z, ...), or 0 when it is gone.
-char process_state(int pid) {
-  const std::string fields = read_file("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t end_of_name = fields.rfind(')');
-  if (end_of_name == std::string::npos || end_of_name + 2 >= fields.size()) return 0;
-  return fields[end_of_name + 2];
 }
 
 // Waits until the process sleeps in two readings 20 ms apart (blocked) or has

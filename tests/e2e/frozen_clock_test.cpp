@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_text.h"
 #include "program.h"
 
 namespace e2e {
@@ -95,18 +96,15 @@ TEST_F(FrozenClock, WholeFileAndConsoleAreExact) {
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out,
-              " Grupa:  Numar de studenti in grupa: \r\n" + c.date + "   " + c.time + "\r\n");
+    EXPECT_EQ(run.out, kPrompts + "\r\n" + c.date + "   " + c.time + "\r\n");
 
     std::tm fields{};
     strptime(c.moment.c_str(), "%Y-%m-%d %H:%M:%S", &fields);
     const auto seconds = static_cast<std::uint32_t>(timegm(&fields));
     const std::vector<std::int32_t> table = expected_draw(seconds, c.n);
 
-    std::string padded = c.group;
-    padded.resize(6, ' ');
-    std::string expected =
-        " GRUPA " + padded + "\r\n\r\n" + " Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n";
+    std::string expected = " GRUPA " + padded_group_code(c.group) + "\r\n\r\n" +
+                           " Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n";
     for (int i = 1; i <= c.n; ++i) expected += row(i, table[static_cast<std::size_t>(i - 1)]);
     expected += "\r\n " + c.date + "   " + c.time + "\r\n";
     EXPECT_EQ(read_file(dir / result_file_name(c.group)), expected) << c.moment;

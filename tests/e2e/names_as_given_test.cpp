@@ -2,30 +2,17 @@
 // against its current folder, never a name the program made of it (cut to the
 // length diagnostics show, or made absolute by text).
 #include <gtest/gtest.h>
-#include <locale.h>
 
 #include <filesystem>
 #include <string>
 
+#include "expected_text.h"
 #include "program.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t kConsoleBytes = 62;
-
-bool starts_with(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool locale_available(const char* name) {
-  const locale_t found = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-  if (found == static_cast<locale_t>(nullptr)) return false;
-  freelocale(found);
-  return true;
-}
 
 // A relative name of 260 characters whose first 256 name another file: a
 // folder of 200 characters, then "<51 letters>.txt" and `tail`.
@@ -93,8 +80,8 @@ TEST(NamesAsGiven, GroupCodeThroughAMissingFolderIsNotFound) {
   const RunResult run = run_program({.input = "'/../'\n3\n", .directory = dir.path()});
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 29);
-  const std::string shown = "forrtl: severe (29): file not found, unit 1, file ";
-  EXPECT_TRUE(starts_with(run.err, shown)) << run.err;
+  EXPECT_TRUE(run.err.starts_with(stream_failure_head(29, "file not found", kResultFileUnit)))
+      << run.err;
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "expected_text.h"
 #include "program.h"
 #include "result_records.h"
 
@@ -35,10 +35,7 @@ TEST(NormalRun, ConsoleFileAndStatusForThreeStudents) {
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  ASSERT_EQ(run.out.size(), 62u);
-  EXPECT_EQ(run.out.substr(0, 39), " Grupa:  Numar de studenti in grupa: \r\n");
-  EXPECT_TRUE(std::regex_match(run.out.substr(39),
-                               std::regex("\\d{4}-\\d\\d-\\d\\d   \\d\\d:\\d\\d:\\d\\d\r\n")));
+  EXPECT_TRUE(is_console_output(run.out)) << run.out;
 
   const std::string file = read_file(dir / result_file_name("X1"));
   ASSERT_EQ(file.size(), 175u);
@@ -63,10 +60,9 @@ TEST(NormalRun, FileSizeFollowsTheCount) {
     ASSERT_TRUE(run.exited) << c.input;
     EXPECT_EQ(run.status, 0) << c.input;
     const std::string file = read_file(dir / result_file_name(c.group));
-    std::string padded = c.group;
-    padded.resize(6, ' ');
     ASSERT_EQ(file.size(), 88u + 29u * static_cast<unsigned>(c.rows)) << c.input;
-    EXPECT_TRUE(is_permutation_of_1_to_n(table_of(file, padded, c.rows))) << c.input;
+    EXPECT_TRUE(is_permutation_of_1_to_n(table_of(file, padded_group_code(c.group), c.rows)))
+        << c.input;
   }
 }
 

@@ -1,13 +1,12 @@
 #include "program.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,6 +44,13 @@ bool runs_natively() {
 bool every_tool_required() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::string_view(ci) == "true";
+}
+
+bool locale_available(const char* name) {
+  const locale_t found = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+  if (found == static_cast<locale_t>(nullptr)) return false;
+  freelocale(found);
+  return true;
 }
 
 std::vector<std::string> environment_with(
@@ -253,67 +259,6 @@ RunResult run_program(const RunOptions& options) {
   return result;
 }
 
-std::optional<RunResult> run_under_terminal(const RunOptions& options) {
-  int master = -1, terminal = -1;
-  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) return std::nullopt;
-  termios mode{};
-  if (tcgetattr(terminal, &mode) == 0) {
-    cfmakeraw(&mode);
-    tcsetattr(terminal, TCSANOW, &mode);
-  }
-  int err_pipe[2];
-  if (pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  const pid_t child = spawn_program(options, {.input = terminal,
-                                              .output = terminal,
-                                              .error = err_pipe[1],
-                                              .close = {master, terminal, err_pipe[0], err_pipe[1]},
-                                              .controlling_terminal = terminal});
-  // The test keeps a terminal side open: with none open (the program may have
-  // closed its own before it reopens the terminal) the screen side would
-  // report an error and lose what comes later.
-  close(err_pipe[1]);
-
-  RunResult result;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
-  char buffer[65536];
-  for (bool err_open = true; err_open;) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      break;
-    }
-    pollfd fds[2] = {{master, POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    if (poll(fds, 2, 200) <= 0) continue;
-    if (fds[0].revents & POLLIN) {
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n > 0) result.out.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (fds[1].revents != 0) {
-      const ssize_t n = read(err_pipe[0], buffer, sizeof buffer);
-      if (n > 0) {
-        result.err.append(buffer, static_cast<std::size_t>(n));
-      } else {
-        err_open = false;
-      }
-    }
-  }
-  // Standard error ends with the program: the rest of the screen is waiting.
-  for (pollfd screen{master, POLLIN, 0}; poll(&screen, 1, 0) > 0 && (screen.revents & POLLIN);) {
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    result.out.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(terminal);
-  close(master);
-  close(err_pipe[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  RunResult ended = result_of(status);
-  ended.out = std::move(result.out);
-  ended.err = std::move(result.err);
-  return ended;
-}
-
 int start_program(const RunOptions& options) {
   return spawn_program(options, {});
 }
@@ -322,6 +267,15 @@ RunResult wait_for_program(int pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   return result_of(status);
+}
+
+char process_state(int pid) {
+  const std::string pid_text = std::to_string(pid);
+  const std::string fields = read_file("/proc/" + pid_text + "/task/" + pid_text + "/stat");
+  // The state follows the name, which is in parentheses and may hold any byte.
+  const std::size_t end_of_name = fields.rfind(')');
+  if (end_of_name == std::string::npos || end_of_name + 2 >= fields.size()) return 0;
+  return fields[end_of_name + 2];
 }
 
 TempDir::TempDir() {

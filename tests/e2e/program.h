@@ -19,6 +19,9 @@ bool runs_natively();  // no launcher: POSIX-only checks make sense
 // CI=true: CI installs every optional tool, so a test that misses one fails
 // there instead of skipping.
 bool every_tool_required();
+// Whether this system has the locale (for instance "ro_RO.UTF-8"), which a
+// test must check before it runs the program in it.
+bool locale_available(const char* name);
 // The program for a test that preloads a library: the one under test when
 // EXAMDRAW_UNDER_TEST is set, otherwise a dynamically linked native build
 // (the shipped one is static, and no preload reaches it).
@@ -103,18 +106,15 @@ std::vector<std::string> environment_with(
     const std::vector<std::pair<std::string, std::string>>& added,
     const std::vector<std::string>& removed);
 
-// Runs the program with a new pseudo-terminal as its controlling terminal, its
-// standard input and its standard output, in raw mode (standard error stays a
-// pipe); input_file, closed_descriptors and the other child options still
-// apply, input is ignored. `out` is what reached the terminal. nullopt when no
-// pseudo-terminal can be had.
-std::optional<RunResult> run_under_terminal(const RunOptions& options);
-
 // Starts the program without waiting for it: standard input from input_file
 // (or /dev/null), standard output (unless output_file) and error to /dev/null.
 // Returns its process id; wait_for_program collects its end.
 int start_program(const RunOptions& options);
 RunResult wait_for_program(int pid);
+
+// The state letter of the process's main thread as /proc shows it (R, S, D,
+// Z, ...), or 0 when the process is gone.
+char process_state(int pid);
 
 // A fresh directory, removed with its content at the end of the test.
 class TempDir {

@@ -7,27 +7,15 @@
 #include <fstream>
 #include <string>
 
+#include "expected_text.h"
 #include "program.h"
 
 namespace e2e {
 namespace {
 
-std::string severe_line(int number, const std::string& text, const std::string& file = "CONIN$") {
-  return "forrtl: severe (" + std::to_string(number) + "): " + text + ", unit -4, file " + file +
-         "\r\n";
-}
-
 const std::string kEndOfFile = "end-of-file during read";
 const std::string kSyntax = "list-directed I/O syntax error";
 const std::string kConversion = "input conversion error";
-
-bool starts_with(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool is_empty_directory(const std::filesystem::path& path) {
-  return std::filesystem::directory_iterator(path) == std::filesystem::directory_iterator();
-}
 
 TEST(ReaderErrors, MalformedAnswersEndTheRunWithTheirDiagnostic) {
   struct Row {
@@ -57,9 +45,9 @@ TEST(ReaderErrors, MalformedAnswersEndTheRunWithTheirDiagnostic) {
     const RunResult run = run_program({.input = row.input, .directory = dir.path()});
     ASSERT_TRUE(run.exited) << row.input;
     EXPECT_EQ(run.status, row.status) << row.input;
-    const std::string expected = severe_line(row.status, row.text);
-    EXPECT_TRUE(starts_with(run.err, expected)) << row.input << "\n" << run.err;
-    EXPECT_TRUE(is_empty_directory(dir.path())) << row.input;
+    const std::string expected = console_input_failure_line(row.status, row.text);
+    EXPECT_TRUE(run.err.starts_with(expected)) << row.input << "\n" << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << row.input;
   }
 }
 
@@ -72,13 +60,13 @@ TEST(ReaderErrors, DiagnosticNamesTheReplacementFile) {
   EXPECT_EQ(run.status, 59);
   if (runs_natively()) {
     const std::string file = (std::filesystem::canonical(dir.path()) / "answers.txt").string();
-    EXPECT_TRUE(starts_with(run.err, severe_line(59, kSyntax, file))) << run.err;
+    EXPECT_TRUE(run.err.starts_with(console_input_failure_line(59, kSyntax, file))) << run.err;
   } else {
     // Under a launcher the absolute name is spelled the target system's way.
     const std::string line = run.err.substr(0, run.err.find("\r\n") + 2);
-    const std::string head = "forrtl: severe (59): " + kSyntax + ", unit -4, file ";
+    const std::string head = stream_failure_head(59, kSyntax, kConsoleInputUnit);
     const std::string tail = "answers.txt\r\n";
-    EXPECT_TRUE(starts_with(line, head)) << run.err;
+    EXPECT_TRUE(line.starts_with(head)) << run.err;
     EXPECT_TRUE(line.size() > head.size() + tail.size() &&
                 line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
         << run.err;
@@ -95,8 +83,9 @@ TEST(ReaderErrors, ReadFailureFollowsTheSystemsOwnText) {
   // First the system's text for the failure, then the diagnostic.
   const std::size_t first_line_end = run.err.find("\r\n");
   ASSERT_NE(first_line_end, std::string::npos) << run.err;
-  EXPECT_TRUE(starts_with(run.err, "forrtl: ")) << run.err;
-  EXPECT_TRUE(starts_with(run.err.substr(first_line_end + 2), severe_line(39, "error during read")))
+  EXPECT_TRUE(run.err.starts_with("forrtl: ")) << run.err;
+  EXPECT_TRUE(run.err.substr(first_line_end + 2)
+                  .starts_with(console_input_failure_line(39, "error during read")))
       << run.err;
 }
 

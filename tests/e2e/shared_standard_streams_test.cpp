@@ -13,14 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "expected_text.h"
 #include "program.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t kConsoleBytes = 62;  // what a normal run writes to standard output
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -62,8 +61,8 @@ TEST(SharedOutput, RunsAppendingToOneLogLoseNothing) {
   // cut left a hole of NUL bytes.
   EXPECT_EQ(content.substr(0, older.size()), older);
   EXPECT_EQ(content.size(), older.size() + kRuns * kConsoleBytes);
-  EXPECT_EQ(occurrences(content, " Grupa: "), static_cast<std::size_t>(kRuns));
-  EXPECT_EQ(occurrences(content, " Numar de studenti in grupa: "), static_cast<std::size_t>(kRuns));
+  EXPECT_EQ(occurrences(content, kGroupPrompt), static_cast<std::size_t>(kRuns));
+  EXPECT_EQ(occurrences(content, kCountPrompt), static_cast<std::size_t>(kRuns));
   EXPECT_EQ(content.find('\0'), std::string::npos);
 }
 
@@ -125,7 +124,7 @@ TEST(SharedInput, PipeSetNotToWaitGetsItsAnswersLater) {
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_file(errors), "");
-  EXPECT_EQ(read_file(out).substr(0, 8), " Grupa: ");
+  EXPECT_EQ(read_file(out).substr(0, kGroupPrompt.size()), kGroupPrompt);
   EXPECT_EQ(read_file(out).size(), kConsoleBytes);
   EXPECT_EQ(read_file(dir / result_file_name("N1")).size(), 88u + 29u * 4);
 }

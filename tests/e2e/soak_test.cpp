@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "expected_text.h"
 #include "program.h"
 #include "result_records.h"
 
@@ -31,14 +32,6 @@ struct Answer {
   std::string group;       // valid runs: the stored group code (6 characters)
   int students = 0;
 };
-
-std::string severe(int number, const std::string& text) {
-  return "forrtl: severe (" + std::to_string(number) + "): " + text + "\r\n";
-}
-
-std::string input_failure(int number, const std::string& text) {
-  return severe(number, text + ", unit -4, file CONIN$");
-}
 
 std::string random_code(std::mt19937& random) {
   static const std::string kLetters =
@@ -66,36 +59,38 @@ Answer random_answer(std::mt19937& random) {
   Answer answer;
   switch (std::uniform_int_distribution<int>(0, 15)(random)) {
     case 0:  // a text where the count belongs
-      answer = failing(code + "\nabc\n", 59, input_failure(59, "list-directed I/O syntax error"));
+      answer = failing(code + "\nabc\n", 59,
+                       console_input_failure_line(59, "list-directed I/O syntax error"));
       break;
     case 1:  // a number cut short by a letter
       answer = failing(code + "\n" + count + "x\n", 59,
-                       input_failure(59, "list-directed I/O syntax error"));
+                       console_input_failure_line(59, "list-directed I/O syntax error"));
       break;
     case 2:  // beyond 32 bits
-      answer = failing(code + "\n2147483648\n", 64, input_failure(64, "input conversion error"));
+      answer = failing(code + "\n2147483648\n", 64,
+                       console_input_failure_line(64, "input conversion error"));
       break;
     case 3:  // a sign inside the number
-      answer =
-          failing(code + "\n" + count + "-3\n", 64, input_failure(64, "input conversion error"));
+      answer = failing(code + "\n" + count + "-3\n", 64,
+                       console_input_failure_line(64, "input conversion error"));
       break;
     case 4: {  // the input ends before an answer
       const std::string inputs[] = {"", code + "\n", code + "\n\n   \n"};
       answer = failing(inputs[std::uniform_int_distribution<int>(0, 2)(random)], 24,
-                       input_failure(24, "end-of-file during read"));
+                       console_input_failure_line(24, "end-of-file during read"));
       break;
     }
     case 5:  // a table too large to size
-      answer = failing(code + "\n1073741824\n", 179,
-                       severe(179, "Cannot allocate array - overflow on array size calculation."));
+      answer =
+          failing(code + "\n1073741824\n", 179,
+                  severe_line(179, "Cannot allocate array - overflow on array size calculation."));
       break;
     default: {  // a valid answer, spelled one of several accepted ways
       const std::string spellings[] = {count,         "  " + count,        "+" + count,
                                        "000" + count, count + " students", count + ",7"};
       const std::string spelled = spellings[std::uniform_int_distribution<int>(0, 5)(random)];
       answer.input = code + "\n" + spelled + "\n";
-      answer.group = code.substr(0, 6);
-      answer.group.resize(6, ' ');
+      answer.group = padded_group_code(code);
       answer.students = n;
       break;
     }
@@ -131,8 +126,8 @@ std::string check_one(const Answer& answer) {
   if (run.status != answer.status) return "wrong status; " + shown;
   std::set<std::string> expected_entries = {"answers"};
   if (answer.status == 0) {
-    if (!run.err.empty() || run.out.size() != 62) return "not a normal run; " + shown;
-    const std::string name = "Numere de ordine - Grupa " + answer.group + ".rez";
+    if (!run.err.empty() || run.out.size() != kConsoleBytes) return "not a normal run; " + shown;
+    const std::string name = result_file_name(answer.group);
     expected_entries.insert(name);
     const std::string file = read_file(dir / name);
     if (file.size() != 88u + 29u * static_cast<unsigned>(answer.students)) {

@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "expected_text.h"
 #include "program.h"
 #include "result_records.h"
 
@@ -23,20 +23,6 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string padded(std::string group) {
-  group.resize(6, ' ');
-  return group;
-}
-
-std::string os_line(int code) {
-  return std::string("forrtl: ") + std::strerror(code) + "\r\n";
-}
-
-std::string diagnostic(int number, const std::string& text, const std::string& name) {
-  return "forrtl: severe (" + std::to_string(number) + "): " + text + ", unit 1, file " + name +
-         "\r\n";
-}
 
 TEST(ResultFile, OlderContentIsReplacedWhole) {
   struct Case {
@@ -61,7 +47,7 @@ TEST(ResultFile, OlderContentIsReplacedWhole) {
     EXPECT_EQ(run.err, "") << c.what;
     const std::string content = read_file(file);
     EXPECT_EQ(content.size(), c.size) << c.what;
-    EXPECT_TRUE(whole_records(content, padded("R1"), c.rows).has_value()) << c.what;
+    EXPECT_TRUE(whole_records(content, padded_group_code("R1"), c.rows).has_value()) << c.what;
   }
 }
 
@@ -134,7 +120,7 @@ TEST(ResultFile, FailuresEndTheRunWithTheirDiagnostic) {
        {},
        {},
        [&](const std::string& dir) {
-         return diagnostic(29, "file not found", absolute(dir, "d/x"));
+         return result_file_failure_line(29, "file not found", absolute(dir, "d/x"));
        },
        29,
        nothing_created},
@@ -142,7 +128,9 @@ TEST(ResultFile, FailuresEndTheRunWithTheirDiagnostic) {
        "W1\n3\n",
        {},
        [](RunOptions& o) { o.remove_directory = true; },
-       [](const std::string&) { return diagnostic(29, "file not found", result_file_name("W1")); },
+       [](const std::string&) {
+         return result_file_failure_line(29, "file not found", result_file_name("W1"));
+       },
        29,
        {}},
       {"a directory of that name",
@@ -150,7 +138,8 @@ TEST(ResultFile, FailuresEndTheRunWithTheirDiagnostic) {
        [](const TempDir& dir) { fs::create_directory(dir / result_file_name("D1")); },
        {},
        [&](const std::string& dir) {
-         return diagnostic(9, "permission to access file denied", absolute(dir, "D1"));
+         return result_file_failure_line(9, "permission to access file denied",
+                                         absolute(dir, "D1"));
        },
        9,
        [](const TempDir& dir) {
@@ -162,7 +151,8 @@ TEST(ResultFile, FailuresEndTheRunWithTheirDiagnostic) {
        {},
        {},
        [](const std::string& dir) {
-         return diagnostic(43, "file name specification error", dir + "/Numere de ordine - Grupa ");
+         return result_file_failure_line(43, "file name specification error",
+                                         dir + "/Numere de ordine - Grupa ");
        },
        43,
        nothing_created},
@@ -171,7 +161,8 @@ TEST(ResultFile, FailuresEndTheRunWithTheirDiagnostic) {
        {},
        {},
        [](const std::string& dir) {
-         return diagnostic(43, "file name specification error", dir + "/Numere de ordine - Grupa ");
+         return result_file_failure_line(43, "file name specification error",
+                                         dir + "/Numere de ordine - Grupa ");
        },
        43,
        nothing_created},
@@ -180,20 +171,23 @@ TEST(ResultFile, FailuresEndTheRunWithTheirDiagnostic) {
        {},
        [](RunOptions& o) { o.file_size_limit = 100; },
        [&](const std::string& dir) {
-         return os_line(EFBIG) + diagnostic(38, "error during write", absolute(dir, "F1"));
+         return os_error_line(EFBIG) +
+                result_file_failure_line(38, "error during write", absolute(dir, "F1"));
        },
        38,
        [](const TempDir& dir) {
          // 94 bytes are six whole records; the seventh, cut by the limit, is taken back.
          const std::string content = read_file(dir / result_file_name("F1"));
          EXPECT_EQ(content.size(), 94u);
-         EXPECT_EQ(whole_records(content, padded("F1"), 3), std::optional<std::size_t>(6));
+         EXPECT_EQ(whole_records(content, padded_group_code("F1"), 3),
+                   std::optional<std::size_t>(6));
        }},
       {"no room for the first record: older content kept", "F2\n3\n",
        [&](const TempDir& dir) { write_file(dir / result_file_name("F2"), older); },
        [](RunOptions& o) { o.file_size_limit = 0; },
        [&](const std::string& dir) {
-         return os_line(EFBIG) + diagnostic(38, "error during write", absolute(dir, "F2"));
+         return os_error_line(EFBIG) +
+                result_file_failure_line(38, "error during write", absolute(dir, "F2"));
        },
        38, [&](const TempDir& dir) { EXPECT_EQ(read_file(dir / result_file_name("F2")), older); }},
   };
@@ -208,7 +202,7 @@ TEST(ResultFile, FailuresEndTheRunWithTheirDiagnostic) {
     EXPECT_TRUE(run.exited) << c.what;
     EXPECT_EQ(run.status, c.status) << c.what;
     // The console had both prompts: every failure here comes after the answers.
-    EXPECT_EQ(run.out, " Grupa:  Numar de studenti in grupa: ") << c.what;
+    EXPECT_EQ(run.out, kPrompts) << c.what;
     if (c.check) c.check(dir);
   }
 }
@@ -222,7 +216,8 @@ TEST(ResultFile, HeldByAnotherProcessIsAnOpenFailure) {
   const LockedFile held(file);
   ASSERT_TRUE(held.locked());
   const RunResult run = run_program({.input = "K1\n3\n", .directory = dir.path()});
-  const std::string expected = os_line(EAGAIN) + diagnostic(30, "open failure", file.string());
+  const std::string expected =
+      os_error_line(EAGAIN) + result_file_failure_line(30, "open failure", file.string());
   EXPECT_EQ(run.err.substr(0, expected.size()), expected);
   EXPECT_EQ(run.status, 30);
   EXPECT_EQ(read_file(file), older);
@@ -265,7 +260,8 @@ TEST(ResultFile, ReadOnlyFileTakesNothing) {
   }
   const RunResult run = run_program({.input = "O1\n3\n", .directory = dir.path()});
   make_writable(file);
-  const std::string expected = diagnostic(47, "write to READONLY file", file.string());
+  const std::string expected =
+      result_file_failure_line(47, "write to READONLY file", file.string());
   EXPECT_EQ(run.err.substr(0, expected.size()), expected);
   EXPECT_EQ(run.status, 47);
   EXPECT_EQ(read_file(file), older);
@@ -279,7 +275,7 @@ TEST(ResultFile, ClosedStandardErrorNeverReceivesTheFile) {
   const RunResult normal =
       run_program({.input = "E1\n3\n", .directory = dir.path(), .closed_descriptors = {2}});
   EXPECT_EQ(normal.status, 0);
-  EXPECT_EQ(whole_records(read_file(dir / result_file_name("E1")), padded("E1"), 3),
+  EXPECT_EQ(whole_records(read_file(dir / result_file_name("E1")), padded_group_code("E1"), 3),
             std::optional<std::size_t>(11));
 
   const RunResult failed = run_program({.input = "E2\n3\n",
@@ -289,7 +285,7 @@ TEST(ResultFile, ClosedStandardErrorNeverReceivesTheFile) {
   EXPECT_EQ(failed.status, 38);
   const std::string content = read_file(dir / result_file_name("E2"));
   EXPECT_EQ(content.size(), 94u);
-  EXPECT_EQ(whole_records(content, padded("E2"), 3), std::optional<std::size_t>(6));
+  EXPECT_EQ(whole_records(content, padded_group_code("E2"), 3), std::optional<std::size_t>(6));
 }
 
 }  // namespace

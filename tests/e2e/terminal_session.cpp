@@ -47,16 +47,29 @@ TerminalSession::TerminalSession(const SessionOptions& options) {
   winsize size{24, 80, 0, 0};
   int terminal = -1;
   if (openpty(&master_, &terminal, nullptr, &settings, &size) != 0) return;
+  int error[2] = {-1, -1};
+  if (options.error_apart && pipe(error) != 0) {
+    close(terminal);
+    return;
+  }
   child_ = spawn_program({.environment = options.environment,
                           .unset = options.unset,
                           .directory = options.directory,
+                          .input_file = options.input_file,
+                          .closed_descriptors = options.closed_descriptors,
                           .file_size_limit = options.file_size_limit,
                           .ignored_signals = options.ignored_signals},
                          {.input = terminal,
                           .output = terminal,
-                          .error = terminal,
-                          .close = {master_, terminal},
+                          .error = options.error_apart ? error[1] : terminal,
+                          .close = {master_, terminal, error[0], error[1]},
                           .controlling_terminal = terminal});
+  if (options.error_apart) {
+    close(error[1]);
+    error_ = error[0];
+    terminal_ = terminal;
+    return;
+  }
   // Only the program holds the terminal's side: closing ours (hang_up) then
   // hangs the terminal up.
   close(terminal);
@@ -68,18 +81,33 @@ TerminalSession::~TerminalSession() {
     waitpid(child_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
+  if (terminal_ >= 0) close(terminal_);
+  if (error_ >= 0) close(error_);
 }
 
 void TerminalSession::read_available(int timeout_milliseconds) {
-  pollfd watched{master_, POLLIN, 0};
-  if (poll(&watched, 1, timeout_milliseconds) <= 0) return;
+  pollfd watched[2];
+  nfds_t count = 0;
+  if (!closed_) watched[count++] = {master_, POLLIN, 0};
+  if (error_ >= 0) watched[count++] = {error_, POLLIN, 0};
+  // With nothing to watch, poll still waits: callers use it as their pause.
+  if (poll(watched, count, timeout_milliseconds) <= 0) return;
   char buffer[4096];
-  const ssize_t count = read(master_, buffer, sizeof buffer);
-  if (count > 0) {
-    output_.append(buffer, static_cast<std::size_t>(count));
-  } else if (count == 0 || errno != EINTR) {
-    // EIO: every descriptor of the terminal's other side is closed.
-    closed_ = true;
+  for (nfds_t i = 0; i < count; ++i) {
+    if (watched[i].revents == 0) continue;
+    const ssize_t read_count = read(watched[i].fd, buffer, sizeof buffer);
+    const bool ended = read_count == 0 || (read_count < 0 && errno != EINTR);
+    if (watched[i].fd == error_) {
+      if (read_count > 0) error_output_.append(buffer, static_cast<std::size_t>(read_count));
+      if (ended) {
+        close(error_);
+        error_ = -1;
+      }
+    } else {
+      if (read_count > 0) output_.append(buffer, static_cast<std::size_t>(read_count));
+      // EIO: every descriptor of the terminal's other side is closed.
+      if (ended) closed_ = true;
+    }
   }
 }
 
@@ -93,8 +121,6 @@ bool TerminalSession::wait_for_output(const std::string& text, int timeout_secon
 }
 
 bool TerminalSession::wait_until_waiting(int timeout_seconds) {
-  const std::string stat =
-      "/proc/" + std::to_string(child_) + "/task/" + std::to_string(child_) + "/stat";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   // Under a launcher (wine) the program reads through its console, which
   // takes the terminal out of canonical mode once it reads; keys typed before
@@ -103,11 +129,10 @@ bool TerminalSession::wait_until_waiting(int timeout_seconds) {
   const bool console_reads = !runs_natively();
   int sleeping_in_a_row = 0;
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::string fields = read_file(stat);
-    const std::size_t end_of_name = fields.rfind(')');
-    if (end_of_name == std::string::npos || end_of_name + 2 >= fields.size()) return false;
+    const char state = process_state(child_);
+    if (state == 0) return false;
     // Sleeping in two readings 20 ms apart: blocked, not merely descheduled.
-    sleeping_in_a_row = fields[end_of_name + 2] == 'S' ? sleeping_in_a_row + 1 : 0;
+    sleeping_in_a_row = state == 'S' ? sleeping_in_a_row + 1 : 0;
     if (sleeping_in_a_row >= 2 && !(console_reads && canonical())) return true;
     read_available(20);
   }
@@ -144,7 +169,8 @@ RunResult TerminalSession::finish(int timeout_seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   int status = 0;
   for (;;) {
-    if (!closed_) read_available(100);
+    const bool reading = !closed_ || error_ >= 0;
+    if (reading) read_available(100);
     const pid_t reaped = waitpid(child_, &status, WNOHANG);
     if (reaped == child_) break;
     if (std::chrono::steady_clock::now() > deadline) {
@@ -152,15 +178,22 @@ RunResult TerminalSession::finish(int timeout_seconds) {
       waitpid(child_, &status, 0);
       break;
     }
-    if (closed_) usleep(10000);
+    if (!reading) usleep(10000);
   }
   child_ = -1;
+  // The program has ended: once the session's own hold on the terminal goes,
+  // the screen side reports the end after the last byte.
+  if (terminal_ >= 0) {
+    close(terminal_);
+    terminal_ = -1;
+  }
   // What the program wrote just before it ended.
-  for (int round = 0; round < 100 && !closed_; ++round) read_available(10);
+  for (int round = 0; round < 100 && (!closed_ || error_ >= 0); ++round) read_available(10);
   result.exited = WIFEXITED(status);
   result.status = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.out = output_;
+  result.err = error_output_;
   return result;
 }
 

@@ -26,12 +26,22 @@ struct SessionOptions {
   // Signals ignored when the program starts, as nohup or a shell's background
   // job would leave them.
   std::vector<int> ignored_signals;
+  // Standard input from this file instead of the terminal.
+  std::optional<std::filesystem::path> input_file;
+  // Standard descriptors (0, 1, 2) closed when the program starts.
+  std::vector<int> closed_descriptors;
+  // Standard error into a pipe of its own, which finish() returns as `err`,
+  // instead of the terminal. The session then holds the terminal's side open
+  // until the program has ended: the program may have no descriptor of it
+  // for a while (one it closed and then reopens as the terminal), and with
+  // none open the screen side would report the end and lose what comes later.
+  bool error_apart = false;
 };
 
-// Standard input, output and error are the terminal. The line discipline
-// turns control-C, control-\ into SIGINT and SIGQUIT as on any terminal; it
-// echoes nothing and passes output bytes through unchanged, so that `output`
-// holds exactly what the program wrote.
+// Standard input, output and error are the terminal unless the options say
+// otherwise. The line discipline turns control-C, control-\ into SIGINT and
+// SIGQUIT as on any terminal; it echoes nothing and passes output bytes
+// through unchanged, so that `output` holds exactly what the program wrote.
 class TerminalSession {
  public:
   explicit TerminalSession(const SessionOptions& options);
@@ -62,7 +72,8 @@ class TerminalSession {
   void hang_up();
 
   // Reads until the program has ended, then reaps it. `out` holds every byte
-  // the program wrote to the terminal, `err` stays empty.
+  // the program wrote to the terminal, `err` its standard error when that is
+  // apart (otherwise it stays empty).
   RunResult finish(int timeout_seconds = 30);
 
  private:
@@ -72,7 +83,10 @@ class TerminalSession {
 
   pid_t child_ = -1;
   int master_ = -1;
+  int terminal_ = -1;  // the terminal's side, held while standard error is apart
+  int error_ = -1;     // the reading end of standard error, when apart
   std::string output_;
+  std::string error_output_;
   bool closed_ = false;
 };
 

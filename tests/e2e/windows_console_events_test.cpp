@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "expected_text.h"
 #include "program.h"
 
 namespace e2e {
@@ -57,7 +58,7 @@ TEST(WindowsConsoleEvents, ControlCWhileTheGroupCodeIsAwaited) {
                                  .output_file = output,
                                  .input_descriptor = input[0]});
   close(input[0]);
-  const bool prompted = wait_for_text(prompt, " Grupa: ", std::chrono::seconds(60));
+  const bool prompted = wait_for_text(prompt, kGroupPrompt, std::chrono::seconds(60));
   kill(pid, SIGINT);
   const RunResult run = wait_for_program(pid);
   close(input[1]);
@@ -66,7 +67,7 @@ TEST(WindowsConsoleEvents, ControlCWhileTheGroupCodeIsAwaited) {
   ASSERT_TRUE(prompted);
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(read_file(errors), "forrtl: error (200): program aborting due to control-C event\r\n");
+  EXPECT_EQ(read_file(errors), event_line("control-C"));
   // No result file was begun.
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     EXPECT_NE(entry.path().extension(), ".rez") << entry.path();

@@ -3,7 +3,6 @@
 // (852 for a Romanian locale), while file names are made in the ANSI code page
 // (1250). The group code must name its file with the letters typed.
 #include <gtest/gtest.h>
-#include <locale.h>
 
 #include <filesystem>
 #include <string>
@@ -17,13 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kRomanian = "ro_RO.UTF-8";
-
-bool locale_available(const char* name) {
-  const locale_t found = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-  if (found == static_cast<locale_t>(nullptr)) return false;
-  freelocale(found);
-  return true;
-}
 
 TEST(WindowsConsoleInput, TypedLettersNameTheFile) {
   if (runs_natively()) GTEST_SKIP() << "Windows console code pages, under wine";

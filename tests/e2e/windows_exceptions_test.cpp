@@ -10,13 +10,11 @@
 #include <regex>
 #include <string>
 
+#include "expected_text.h"
 #include "program.h"
 
 namespace e2e {
 namespace {
-
-const std::string kHeader =
-    "Image              PC        Routine            Line        Source             \r\n";
 
 std::string probe_path() {
   const char* probe = std::getenv("EXAMDRAW_EXCEPTION_PROBE");
@@ -64,7 +62,7 @@ TEST(WindowsProcessorExceptions, EachIsReportedFromTheFaultingRoutine) {
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
-    const std::string head = c.line + "\r\n" + kHeader;
+    const std::string head = c.line + "\r\n" + kTracebackHeader;
     ASSERT_EQ(run.err.substr(0, head.size()), head) << run.err;
     // The walk starts at the faulting instruction: the first row names the
     // routine that holds it, with its line and source.

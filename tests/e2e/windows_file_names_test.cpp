@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "expected_text.h"
 #include "program.h"
 
 namespace e2e {
@@ -15,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRefused = "forrtl: severe (43): file name specification error, unit 1, file ";
+const std::string kRefused =
+    stream_failure_head(43, "file name specification error", kResultFileUnit);
 
 TEST(WindowsFileNames, ColonAndDeviceNamesAreRefusedBeforeAnythingIsOpened) {
   if (runs_natively()) GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
@@ -36,7 +38,7 @@ TEST(WindowsFileNames, ColonAndDeviceNamesAreRefusedBeforeAnythingIsOpened) {
     const RunResult run = run_program({.input = c.answers, .directory = dir.path()});
     EXPECT_TRUE(run.exited) << c.answers;
     EXPECT_EQ(run.status, 43) << c.answers;
-    EXPECT_EQ(run.out, " Grupa:  Numar de studenti in grupa: ") << c.answers;
+    EXPECT_EQ(run.out, kPrompts) << c.answers;
     EXPECT_EQ(run.err.substr(0, kRefused.size()), kRefused) << c.answers << run.err;
     const std::string line = run.err.substr(0, run.err.find("\r\n"));
     EXPECT_NE(line.find(c.shown), std::string::npos) << c.answers << line;
@@ -46,7 +48,8 @@ TEST(WindowsFileNames, ColonAndDeviceNamesAreRefusedBeforeAnythingIsOpened) {
 
 TEST(WindowsFileNames, ConsoleFileNamesFollowTheSameRules) {
   if (runs_natively()) GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
-  const std::string refused = "forrtl: severe (43): file name specification error, unit -1, file ";
+  const std::string refused =
+      stream_failure_head(43, "file name specification error", kConsoleOutputUnit);
   for (const std::string name : {"out.txt:hidden", "logs\\NUL", "C:AUX.txt"}) {
     TempDir dir;
     fs::create_directory(dir / "logs");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_text.h"
 #include "program.h"
 #include "result_records.h"
 
@@ -28,7 +29,7 @@ using e2e::RunResult;
 using e2e::TempDir;
 
 constexpr int kStudents = 3;
-const std::string kGroup = "X1    ";
+const std::string kGroup = e2e::padded_group_code("X1");
 const std::string kAnswers = "X1\n3\n";
 constexpr std::size_t kAllRecords = 2 * kStudents + 5;
 
@@ -186,9 +187,9 @@ class NormalRun {
                              : found != opened_.end() ? shown_name(found->second)
                              : handle == 0            ? "CONIN$"
                                                       : "CONOUT$";
-    if (handle == 0 || name.ends_with("answers.txt")) return {-4, name};
-    if (handle == 1 || name.ends_with("console.txt")) return {-1, name};
-    return {1, name};
+    if (handle == 0 || name.ends_with("answers.txt")) return {e2e::kConsoleInputUnit, name};
+    if (handle == 1 || name.ends_with("console.txt")) return {e2e::kConsoleOutputUnit, name};
+    return {e2e::kResultFileUnit, name};
   }
 
   // Records the run had delivered to the result file before the given call.
@@ -196,7 +197,7 @@ class NormalRun {
     std::size_t records = 0;
     for (std::size_t i = 0; i < position && i < run_.trace.calls.size(); ++i) {
       const Call& call = run_.trace.calls[i];
-      records += call.kind == "write" && stream_of(call.handle).unit == 1;
+      records += call.kind == "write" && stream_of(call.handle).unit == e2e::kResultFileUnit;
     }
     return records;
   }
@@ -205,7 +206,8 @@ class NormalRun {
   bool file_opened_before(std::size_t position) const {
     for (std::size_t i = 0; i < position && i < run_.trace.calls.size(); ++i) {
       const Call& call = run_.trace.calls[i];
-      if (call.kind == "open" && stream_of(call.handle, call.detail).unit == 1) return true;
+      if (call.kind == "open" && stream_of(call.handle, call.detail).unit == e2e::kResultFileUnit)
+        return true;
     }
     return false;
   }
@@ -216,16 +218,9 @@ class NormalRun {
   std::map<long, std::string> opened_;
 };
 
-std::string os_line(int code) {
-  return "forrtl: " + std::string(std::strerror(code)) + "\r\n";
-}
-
-std::string severe_line(int number, const std::string& text) {
-  return "forrtl: severe (" + std::to_string(number) + "): " + text + "\r\n";
-}
-
-std::string stream_text(const std::string& what, const StreamOf& stream) {
-  return what + ", unit " + std::to_string(stream.unit) + ", file " + stream.name;
+// The severe line of a failure of the stream, as the diagnostic names it.
+std::string failure_line(int number, const std::string& what, const StreamOf& stream) {
+  return e2e::stream_failure_line(number, what, stream.unit, stream.name);
 }
 
 // What a run must show: its exit status, the start of its standard error, and
@@ -273,19 +268,21 @@ Expected expected_for(const NormalRun& normal, const std::string& kind, long ord
   const StreamOf stream = normal.stream_of(call.handle, kind == "open" ? call.detail : "");
   Expected expected;
   expected.records = normal.records_before(at);
-  expected.file_may_exist = normal.file_opened_before(at) || (kind == "open" && stream.unit == 1);
+  expected.file_may_exist =
+      normal.file_opened_before(at) || (kind == "open" && stream.unit == e2e::kResultFileUnit);
   if (kind == "write" || kind == "truncate") {
     expected.status = 38;
-    expected.err_head = os_line(code) + severe_line(38, stream_text("error during write", stream));
+    expected.err_head = e2e::os_error_line(code) + failure_line(38, "error during write", stream);
   } else if (kind == "close" || kind == "seek") {
     // Only the run's own close of the result file reports the OS error; the
     // closes of the termination sequence report the bare CLOSE error.
     expected.status = 28;
-    expected.err_head = (kind == "close" && stream.unit == 1 ? os_line(code) : "") +
-                        severe_line(28, stream_text("CLOSE error", stream));
+    expected.err_head =
+        (kind == "close" && stream.unit == e2e::kResultFileUnit ? e2e::os_error_line(code) : "") +
+        failure_line(28, "CLOSE error", stream);
   } else if (kind == "read") {
     expected.status = 39;
-    expected.err_head = os_line(code) + severe_line(39, stream_text("error during read", stream));
+    expected.err_head = e2e::os_error_line(code) + failure_line(39, "error during read", stream);
     // A pipe is read byte by byte: a failure inside a line leaves that line's
     // first bytes held, but they were never read ahead, so the close does not
     // try to give them back and the read failure stays the run's ending.
@@ -298,35 +295,35 @@ Expected expected_for(const NormalRun& normal, const std::string& kind, long ord
     };
     switch (code) {
       case ENOENT:
-        ending(29, severe_line(29, stream_text("file not found", stream)));
+        ending(29, failure_line(29, "file not found", stream));
         break;
       case EACCES:
       case EROFS:
         if (lasting) {
-          ending(9, severe_line(9, stream_text("permission to access file denied", stream)));
+          ending(9, failure_line(9, "permission to access file denied", stream));
         } else if (stream.unit == -4) {
           // Read-only is all console input needs: the run goes on.
           ending(0, "", kAllRecords);
         } else {
           // Opened by the read-only fallback; the first write is refused.
-          ending(47, severe_line(47, stream_text("write to READONLY file", stream)));
+          ending(47, failure_line(47, "write to READONLY file", stream));
         }
         break;
       case ENXIO:
-        ending(42, severe_line(42, stream_text("no such device", stream)));
+        ending(42, failure_line(42, "no such device", stream));
         break;
       case ENAMETOOLONG:
-        ending(43, severe_line(43, stream_text("file name specification error", stream)));
+        ending(43, failure_line(43, "file name specification error", stream));
         break;
       case EMFILE:
-        ending(30, severe_line(30, stream_text("open failure", stream)));
+        ending(30, failure_line(30, "open failure", stream));
         break;
       default:
-        ending(30, os_line(code) + severe_line(30, stream_text("open failure", stream)));
+        ending(30, e2e::os_error_line(code) + failure_line(30, "open failure", stream));
         break;
     }
-    expected.file_may_exist =
-        expected.status == 0 || normal.file_opened_before(at) || stream.unit == 1;
+    expected.file_may_exist = expected.status == 0 || normal.file_opened_before(at) ||
+                              stream.unit == e2e::kResultFileUnit;
   }
   return expected;
 }
@@ -425,9 +422,10 @@ TEST_P(EveryAllocation, EndsWithAMemoryDiagnosticNeverASignal) {
         EXPECT_EQ(read.whole, kAllRecords) << describe(fault, run);
         continue;
       }
-      const StreamOf input{-4, scenario.replaced_streams ? input_path(run.dir).string() : "CONIN$"};
-      const std::string memory = severe_line(41, "insufficient virtual memory");
-      const std::string line_buffer = severe_line(22, stream_text("input record too long", input));
+      const StreamOf input{e2e::kConsoleInputUnit,
+                           scenario.replaced_streams ? input_path(run.dir).string() : "CONIN$"};
+      const std::string memory = e2e::severe_line(41, "insufficient virtual memory");
+      const std::string line_buffer = failure_line(22, "input record too long", input);
       if (lasting) {
         // Not even the diagnostic's buffer can be had: the error number at least.
         EXPECT_TRUE(run.result.status == 41 || run.result.status == 22) << describe(fault, run);

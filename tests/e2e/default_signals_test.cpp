@@ -1,0 +1,45 @@
+// Signals the program leaves to the system, sent while it waits for the group
+// code: a terminate request, which it never handles, and a processor
+// exception when FOR_IGNORE_EXCEPTIONS asks it not to report one. The process
+// ends by the signal itself, with nothing written after the prompt.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "expected_text.h"
+#include "program.h"
+#include "terminal_session.h"
+
+namespace e2e {
+namespace {
+
+TEST(DefaultSignals, EndTheProcessAtThePrompt) {
+  if (!runs_natively()) GTEST_SKIP() << "signals are a POSIX matter";
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> environment;
+    int signal_number;
+  };
+  const Case cases[] = {
+      {"terminate request", {}, SIGTERM},
+      {"access violation ignored on request", {{"FOR_IGNORE_EXCEPTIONS", "yes"}}, SIGSEGV},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TerminalSession session({.environment = c.environment, .directory = dir.path()});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for_output(kGroupPrompt));
+    session.send_signal(c.signal_number);
+    const RunResult run = session.finish();
+    EXPECT_FALSE(run.exited);
+    EXPECT_EQ(run.signal, c.signal_number);
+    EXPECT_EQ(run.out, kGroupPrompt);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
