@@ -96,18 +96,6 @@ struct StreamFailure {
 // The normal end: closes the streams that are still open, exit status 0.
 [[noreturn]] void finish_run();
 
-// The stream layer registers how every open stream is closed, so that
-// termination can close them without depending on it; at start-up, before
-// any handler is installed. The closer closes every open stream with its
-// default disposition and skips a stream the run marked as in use (a handler
-// that interrupted the run meets console input in use while the run waits for
-// an answer). It may run inside such a handler: it releases no memory and
-// takes no lock. It reports nothing and calls nothing of this layer: it
-// returns its first close failure, which the ending reports without the OS
-// error line before it ends the process with status 28.
-using CloseAllStreams = std::optional<StreamFailure> (*)();
-void register_stream_closer(CloseAllStreams closer);
-
 // The grace window of a console input read that failed at a terminal: gives
 // the terminal's hang-up event the moment by which it may follow the failure.
 void wait_for_hang_up_event();

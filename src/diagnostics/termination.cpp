@@ -33,6 +33,7 @@
 #include <thread>
 
 #include "diagnostics/diagnostics.h"
+#include "diagnostics/open_streams.h"
 #include "diagnostics/report.h"
 #include "diagnostics/switches.h"
 #include "platform/platform.h"
@@ -43,8 +44,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kHangUpGrace{500};
 constexpr unsigned kFaultReportSeconds = 5;
-
-CloseAllStreams registered_closer = nullptr;
 
 // Set when the stream closing starts. Lock-free, so that a handler that
 // interrupts the run may test it too.
@@ -67,21 +66,17 @@ EventEnding ending_of(platform::ConsoleEvent event) {
   return {"window-CLOSE", 2};
 }
 
-// Runs the registered stream closing, once per process. A close failure is
-// reported here, once, and ends the process with its own status.
+// Closes the open streams from the table the stream layer keeps
+// (open_streams.h), once per process. A close failure is reported here, once,
+// and ends the process with its own status.
 void close_streams_once() {
   if (termination_begun.exchange(true)) return;
-  if (registered_closer == nullptr) return;
-  if (const std::optional<StreamFailure> failure = registered_closer()) {
+  if (const std::optional<StreamFailure> failure = close_open_streams()) {
     fail(failure->error_number, {failure->unit, failure->name});
   }
 }
 
 }  // namespace
-
-void register_stream_closer(CloseAllStreams closer) {
-  registered_closer = closer;
-}
 
 void end_run(std::uint32_t status) {
   close_streams_once();

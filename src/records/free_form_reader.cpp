@@ -5,6 +5,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "platform/platform.h"
+#include "records/stream.h"
 #include "text/free_form_scanner.h"
 
 namespace records {
@@ -33,13 +34,9 @@ std::uint16_t error_number_of(text::ScanOutcome outcome) {
 }
 
 // A failed call: a console event aborts a pending read, so its handler gets
-// the first chance to end the process; only a failed read carries the OS's
-// code.
+// the first chance to end the process.
 [[noreturn]] void fail_read(Stream& input, text::ScanOutcome outcome) {
   if (outcome == text::ScanOutcome::read_aborted) platform::yield_processor();
-  if (outcome != text::ScanOutcome::read_aborted && outcome != text::ScanOutcome::read_failed) {
-    input.os_error.reset();
-  }
   fail_stream(input, error_number_of(outcome));
 }
 
@@ -53,11 +50,19 @@ bool failed(text::ScanOutcome outcome) {
 // the frame the traceback shows.
 template <typename Scan>
 [[gnu::always_inline]] inline text::ScanOutcome scan_one_value(Stream& input, Scan scan) {
-  text::LineSource& lines = console_input_lines(input);
-  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[text::kValueBufferSize]);
-  if (!buffer) diagnostics::fail(error::out_of_memory);
-  StreamUse use(input.in_use);
-  return scan(lines, std::span<char>(buffer.get(), text::kValueBufferSize));
+  text::LineSource* lines = nullptr;
+  std::unique_ptr<char[]> buffer;
+  try {
+    lines = &input.input_lines();
+    buffer.reset(new char[text::kValueBufferSize]);
+  } catch (const std::bad_alloc&) {
+    diagnostics::fail(error::out_of_memory);
+  }
+  StreamUse use(input);
+  const text::ScanOutcome outcome =
+      scan(*lines, std::span<char>(buffer.get(), text::kValueBufferSize));
+  input.note_unconsumed_input();
+  return outcome;
 }
 
 }  // namespace
