@@ -75,15 +75,16 @@ struct StreamFailure {
   std::int32_t unit;
   std::string_view name;                  // the stream's stored name
   std::optional<std::uint32_t> os_error;  // the OS code the stream held
-  // A read at a terminal that may have failed because the terminal went away,
-  // a moment before its hang-up event.
-  bool may_precede_hang_up = false;
+  // A read of console input that failed or met the end at a terminal, or
+  // that the OS abandoned: what a console event may do to the run before its
+  // handler runs.
+  bool may_follow_console_event = false;
 };
 
 // The stream-failure report: the OS error line first when the stream held an
 // OS error code, then the severe diagnostic naming the unit and the stream's
-// stored name. A failure that may precede a hang-up first waits for the event
-// (termination.cpp).
+// stored name. A failure that may follow a console event first lets the
+// event end the run (termination.cpp).
 [[noreturn]] void report_stream_failure(const StreamFailure& failure);
 
 // The ways out of the process; termination.cpp describes them all.
@@ -96,9 +97,10 @@ struct StreamFailure {
 // The normal end: closes the streams that are still open, exit status 0.
 [[noreturn]] void finish_run();
 
-// The grace window of a console input read that failed at a terminal: gives
-// the terminal's hang-up event the moment by which it may follow the failure.
-void wait_for_hang_up_event();
+// Before a failure that a console event may have caused is reported: gives
+// the event's handler the moment by which it may follow the failure, so that
+// the event decides how the run ends. Returns when no event came.
+void let_console_event_end_run_first();
 
 // Start-up, in this order, before the run: console events go to
 // on_console_event; the error-dialog switch is applied; the stack walk is

@@ -53,7 +53,7 @@ void fail(std::uint16_t error_number, std::initializer_list<Argument> arguments)
 }
 
 void report_stream_failure(const StreamFailure& failure) {
-  if (failure.may_precede_hang_up) wait_for_hang_up_event();
+  if (failure.may_follow_console_event) let_console_event_end_run_first();
   if (failure.os_error) {
     prepare_error_stream();
     write_os_error_line(*failure.os_error);

@@ -23,10 +23,13 @@
 // only ends the process with its own status. It skips every stream the run marked as in
 // use: the handlers interrupt the run, and such a stream is left to the OS.
 //
-// Grace window: a terminal that goes away fails the read the run is waiting
-// in, often a moment before its hang-up event arrives. Such a failure waits up
-// to kHangUpGrace for the event before it is reported, so that the event
-// decides how the run ends.
+// Grace window: a console event reaches a read the run is waiting in before
+// it reaches the event's handler. A terminal that goes away fails the read
+// (or ends it) a moment before its hang-up signal arrives; Windows abandons
+// the read at control-C, then calls the handler on a thread it first has to
+// create. A failure of console input that may be such a trace waits up to
+// kConsoleEventGrace for the event before it is reported, so that the event
+// decides how the run ends, whichever of the two the system delivers first.
 #include <atomic>
 #include <chrono>
 #include <string_view>
@@ -42,7 +45,7 @@ namespace diagnostics {
 
 namespace {
 
-constexpr std::chrono::milliseconds kHangUpGrace{500};
+constexpr std::chrono::milliseconds kConsoleEventGrace{500};
 constexpr unsigned kFaultReportSeconds = 5;
 
 // Set when the stream closing starts. Lock-free, so that a handler that
@@ -98,9 +101,10 @@ void on_console_event(platform::ConsoleEvent event) {
   platform::exit_process(ending.exit_status);
 }
 
-void wait_for_hang_up_event() {
-  // The event, should it come, ends the process from its handler.
-  std::this_thread::sleep_for(kHangUpGrace);
+void let_console_event_end_run_first() {
+  // The event, should it come, ends the process from its handler: on POSIX
+  // by interrupting this sleep, on Windows by stopping this thread.
+  std::this_thread::sleep_for(kConsoleEventGrace);
 }
 
 void install_console_event_handler() {

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "diagnostics/diagnostics.h"
-#include "platform/platform.h"
 #include "records/stream.h"
 #include "text/free_form_scanner.h"
 
@@ -33,10 +32,7 @@ std::uint16_t error_number_of(text::ScanOutcome outcome) {
   return error::read_failed;
 }
 
-// A failed call: a console event aborts a pending read, so its handler gets
-// the first chance to end the process.
 [[noreturn]] void fail_read(Stream& input, text::ScanOutcome outcome) {
-  if (outcome == text::ScanOutcome::read_aborted) platform::yield_processor();
   fail_stream(input, error_number_of(outcome));
 }
 

@@ -32,6 +32,7 @@ class StreamBytes final : public text::ByteSource {
       case platform::ReadResult::Outcome::end_of_data:
         return {Status::end_of_data, 0};
       case platform::ReadResult::Outcome::aborted:
+        stream_.note_read_abandoned();
         stream_.note_os_error(result.error);
         return {Status::aborted, 0};
       case platform::ReadResult::Outcome::failed:

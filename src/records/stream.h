@@ -64,6 +64,11 @@ class Stream {
   void note_os_error(std::uint32_t os_code) { opening_.os_error = os_code; }
   std::optional<std::uint32_t> take_os_error() { return std::exchange(opening_.os_error, {}); }
 
+  // The OS abandoned a read of the stream (what a console event does to a
+  // pending read).
+  void note_read_abandoned() { opening_.read_abandoned = true; }
+  bool read_abandoned() const { return opening_.read_abandoned; }
+
   text::RecordImage& image() { return opening_.image; }
 
   // Console input: its lines, read from the stream (made at the first call; a
@@ -89,6 +94,7 @@ class Stream {
     bool disk_file = false;
     bool terminal = false;
     bool truncate_pending = false;
+    bool read_abandoned = false;
     std::optional<std::uint32_t> os_error;  // code of the failure being reported
     text::RecordImage image;
     std::unique_ptr<text::ByteSource> input_bytes;  // console input only

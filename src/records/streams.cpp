@@ -66,14 +66,14 @@ bool shows_os_error(std::uint16_t error_number, std::uint32_t os_code) {
 void fail_stream(Stream& stream, std::uint16_t error_number) {
   std::optional<std::uint32_t> os_error = stream.take_os_error();
   if (os_error && !shows_os_error(error_number, *os_error)) os_error.reset();
-  // A terminal that goes away fails console input's pending read a moment
-  // before its hang-up event arrives.
-  const bool may_precede_hang_up =
-      stream.number() == StreamNumber::console_input && stream.terminal() &&
+  const bool console_read =
+      stream.number() == StreamNumber::console_input &&
       (error_number == error::end_of_file || error_number == error::read_failed);
+  const bool may_follow_console_event =
+      console_read && (stream.terminal() || stream.read_abandoned());
   // The name is not copied (a failure may be the lack of memory).
   diagnostics::report_stream_failure(
-      {error_number, stream.unit(), stream.name(), os_error, may_precede_hang_up});
+      {error_number, stream.unit(), stream.name(), os_error, may_follow_console_event});
 }
 
 Stream& open_file_stream(StreamNumber number, std::string_view name,
