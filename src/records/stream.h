@@ -35,6 +35,8 @@ class Stream {
   // Set while the run writes, reads, opens or closes the stream; the closing
   // of a handler that interrupted the run skips it then.
   diagnostics::InUseMark& in_use() { return shared_.in_use; }
+  // What the ending sees of the stream, for the path every record takes.
+  diagnostics::OpenStream& shared() { return shared_; }
 
   // Starts a fresh open under `name`: no handle, no flags, no OS code, nothing
   // left of an earlier open. The in-use mark stays as the run set it.
