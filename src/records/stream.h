@@ -6,6 +6,11 @@
 // diagnostics layer's table of open streams, and the stream keeps it current
 // itself, so that the ending closes the stream without calling up into this
 // layer.
+//
+// A lack of memory anywhere in the stream layer throws std::bad_alloc, and
+// the public operations (open, attach, read) turn it into error 41: the
+// strings, the record image and the input lines allocate through the
+// standard library, which can only throw, so one style covers them all.
 #pragma once
 
 #include <cstdint>
