@@ -1,10 +1,12 @@
 // issue_diagnostic and the stream-failure report.
+#include "diagnostics/issue.h"
+
 #include <cstddef>
 #include <string_view>
 
-#include "diagnostics/diagnostics.h"
 #include "diagnostics/report.h"
 #include "diagnostics/switches.h"
+#include "diagnostics/termination.h"
 #include "diagnostics/text_sink.h"
 #include "platform/platform.h"
 

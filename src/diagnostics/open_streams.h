@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
 #include "platform/platform.h"
 
 namespace diagnostics {

@@ -30,13 +30,16 @@
 // create. A failure of console input that may be such a trace waits up to
 // kConsoleEventGrace for the event before it is reported, so that the event
 // decides how the run ends, whichever of the two the system delivers first.
+#include "diagnostics/termination.h"
+
 #include <atomic>
 #include <chrono>
 #include <string_view>
 #include <thread>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
 #include "diagnostics/open_streams.h"
+#include "diagnostics/processor_exceptions.h"
 #include "diagnostics/report.h"
 #include "diagnostics/switches.h"
 #include "platform/platform.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <new>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
 #include "records/stream.h"
 #include "records/stream_table.h"
 #include "records/streams.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
 #include "records/stream.h"
 #include "text/free_form_scanner.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "diagnostics/diagnostics.h"
 #include "diagnostics/open_streams.h"
+#include "diagnostics/status.h"
 
 namespace records::stream_table {
 

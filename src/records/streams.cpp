@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
 #include "records/stream.h"
 #include "records/stream_table.h"
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
 #include "records/free_form_reader.h"
 #include "records/record_writer.h"
 #include "records/streams.h"

@@ -1,6 +1,7 @@
 #include "run/start_up.h"
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/switches.h"
+#include "diagnostics/termination.h"
 #include "platform/platform.h"
 
 namespace run {
