@@ -32,10 +32,6 @@ std::uint16_t error_number_of(text::ScanOutcome outcome) {
   return error::read_failed;
 }
 
-[[noreturn]] void fail_read(Stream& input, text::ScanOutcome outcome) {
-  fail_stream(input, error_number_of(outcome));
-}
-
 bool failed(text::ScanOutcome outcome) {
   return outcome != text::ScanOutcome::assigned && outcome != text::ScanOutcome::unchanged;
 }
@@ -68,7 +64,7 @@ void read_free_form(Stream& input, std::span<char> text_field) {
       scan_one_value(input, [text_field](text::LineSource& lines, std::span<char> buffer) {
         return text::scan_text_value(lines, buffer, text_field);
       });
-  if (failed(outcome)) fail_read(input, outcome);
+  if (failed(outcome)) fail_stream(input, error_number_of(outcome));
 }
 
 void read_free_form(Stream& input, std::int32_t& integer_field) {
@@ -76,7 +72,7 @@ void read_free_form(Stream& input, std::int32_t& integer_field) {
       scan_one_value(input, [&integer_field](text::LineSource& lines, std::span<char> buffer) {
         return text::scan_integer_value(lines, buffer, integer_field);
       });
-  if (failed(outcome)) fail_read(input, outcome);
+  if (failed(outcome)) fail_stream(input, error_number_of(outcome));
 }
 
 }  // namespace records
