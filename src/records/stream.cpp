@@ -52,14 +52,14 @@ class StreamBytes final : public text::ByteSource {
 void Stream::reset(std::string name) {
   opening_ = Opening{};
   opening_.name = std::move(name);
-  shared_.facts = diagnostics::StreamFacts{};
-  shared_.facts.unit = unit();
-  shared_.facts.name = opening_.name;
+  ending_row_.facts = diagnostics::StreamFacts{};
+  ending_row_.facts.unit = unit();
+  ending_row_.facts.name = opening_.name;
 }
 
 void Stream::take_handle(platform::Handle handle, bool owned) {
-  shared_.facts.handle = handle;
-  shared_.facts.owns_handle = owned;
+  ending_row_.facts.handle = handle;
+  ending_row_.facts.owns_handle = owned;
 }
 
 void Stream::mark_open(platform::HandleType type) {
@@ -75,10 +75,10 @@ void Stream::mark_open(platform::HandleType type) {
   opening_.image.start();
   // Only a seekable standard input can take back what was read ahead of the
   // last value used; a file opened for the stream is closed with its surplus.
-  shared_.facts.gives_back_input =
+  ending_row_.facts.gives_back_input =
       number_ == StreamNumber::console_input && opening_.disk_file &&
       handle() == platform::standard_handle(platform::StandardStream::input);
-  shared_.facts.open = true;
+  ending_row_.facts.open = true;
 }
 
 text::LineSource& Stream::input_lines() {
@@ -91,12 +91,12 @@ text::LineSource& Stream::input_lines() {
 
 std::uint32_t Stream::close() {
   if (!is_open()) return 0;
-  const std::uint32_t failure = diagnostics::close_stream_object(shared_.facts);
+  const std::uint32_t failure = diagnostics::close_stream_object(ending_row_.facts);
   opening_.input.reset();
   opening_.input_bytes.reset();
   opening_.image = text::RecordImage{};
   if (failure == 0) {
-    shared_.facts.name = {};
+    ending_row_.facts.name = {};
     opening_.name = std::string();
   }
   return failure;

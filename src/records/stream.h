@@ -29,7 +29,8 @@ namespace records {
 
 class Stream {
  public:
-  Stream(StreamNumber number, diagnostics::OpenStream& shared) : number_(number), shared_(shared) {}
+  Stream(StreamNumber number, diagnostics::OpenStream& ending_row)
+      : number_(number), ending_row_(ending_row) {}
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
@@ -39,9 +40,10 @@ class Stream {
   const std::string& name() const { return opening_.name; }
   // Set while the run writes, reads, opens or closes the stream; the closing
   // of a handler that interrupted the run skips it then.
-  diagnostics::InUseMark& in_use() { return shared_.in_use; }
-  // What the ending sees of the stream, for the path every record takes.
-  diagnostics::OpenStream& shared() { return shared_; }
+  diagnostics::InUseMark& in_use() { return ending_row_.in_use; }
+  // The stream's row in the ending's table (open_streams.h), for the path
+  // every record takes.
+  diagnostics::OpenStream& ending_row() { return ending_row_; }
 
   // Starts a fresh open under `name`: no handle, no flags, no OS code, nothing
   // left of an earlier open. The in-use mark stays as the run set it.
@@ -57,9 +59,9 @@ class Stream {
   // its room (a lack of memory throws std::bad_alloc), and the stream is open.
   void mark_open(platform::HandleType type);
 
-  bool is_open() const { return shared_.facts.open; }
-  platform::Handle handle() const { return shared_.facts.handle; }
-  bool owns_handle() const { return shared_.facts.owns_handle; }
+  bool is_open() const { return ending_row_.facts.open; }
+  platform::Handle handle() const { return ending_row_.facts.handle; }
+  bool owns_handle() const { return ending_row_.facts.owns_handle; }
   bool read_only() const { return opening_.read_only; }
   bool disk_file() const { return opening_.disk_file; }
   // A character device: a terminal, or the null device.
@@ -84,7 +86,7 @@ class Stream {
   // After every value read from console input, with the stream still in use:
   // the bytes read ahead of what the value used, for the closing to give back.
   void note_unconsumed_input() {
-    shared_.facts.unconsumed_input = opening_.input ? opening_.input->unconsumed() : 0;
+    ending_row_.facts.unconsumed_input = opening_.input ? opening_.input->unconsumed() : 0;
   }
 
   // Closes the stream if it is open: gives unused console input back to a
@@ -109,7 +111,7 @@ class Stream {
   };
 
   StreamNumber number_;
-  diagnostics::OpenStream& shared_;
+  diagnostics::OpenStream& ending_row_;
   Opening opening_;
 };
 

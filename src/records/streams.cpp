@@ -124,22 +124,22 @@ namespace {
   // The mark is set and cleared by hand, not by a StreamUse, which would cost
   // every record a few instructions: nothing here throws, and the failures
   // above take the mark over.
-  // The shared part is reached once: the mark's fence would make every
-  // accessor load its address again.
-  diagnostics::OpenStream& shared = stream.shared();
-  shared.in_use.set();
+  // The row is reached once: the mark's fence would make every accessor load
+  // its address again.
+  diagnostics::OpenStream& row = stream.ending_row();
+  row.in_use.set();
   // Only an open stream is written to; a closed one takes nothing.
-  if (shared.facts.open) [[likely]] {
+  if (row.facts.open) [[likely]] {
     if (stream.read_only()) [[unlikely]]
       fail_write(stream, error::write_to_read_only);
     const platform::WriteResult result =
-        platform::write_bytes(shared.facts.handle, bytes.data(), bytes.size());
+        platform::write_bytes(row.facts.handle, bytes.data(), bytes.size());
     if (result.error != 0) [[unlikely]]
       fail_delivery(stream, result);
     if (stream.truncate_pending()) [[unlikely]]
       cut_after_first_delivery(stream, bytes.size());
   }
-  shared.in_use.clear();
+  row.in_use.clear();
 }
 
 void close_stream(Stream& stream) {
