@@ -1,5 +1,5 @@
 // examdraw: draws a distinct exam problem for every student of a group.
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/termination.h"
 #include "run/run_driver.h"
 #include "run/start_up.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
 
 namespace diagnostics {
 

@@ -1,10 +1,12 @@
 // issue_diagnostic and the stream-failure report.
+#include "diagnostics/issue.h"
+
 #include <cstddef>
 #include <string_view>
 
-#include "diagnostics/diagnostics.h"
 #include "diagnostics/report.h"
 #include "diagnostics/switches.h"
+#include "diagnostics/termination.h"
 #include "diagnostics/text_sink.h"
 #include "platform/platform.h"
 
@@ -53,7 +55,7 @@ void fail(std::uint16_t error_number, std::initializer_list<Argument> arguments)
 }
 
 void report_stream_failure(const StreamFailure& failure) {
-  if (failure.may_precede_hang_up) wait_for_hang_up_event();
+  if (failure.may_follow_console_event) let_console_event_end_run_first();
   if (failure.os_error) {
     prepare_error_stream();
     write_os_error_line(*failure.os_error);

@@ -3,10 +3,13 @@
 //
 // This runs inside a signal handler (or its equivalent): it assembles the
 // report in the reserved buffer and reads only switches read at start-up.
+#include "diagnostics/processor_exceptions.h"
+
 #include <array>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
 #include "diagnostics/report.h"
+#include "diagnostics/termination.h"
 #include "platform/platform.h"
 
 namespace diagnostics {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
 #include "platform/platform.h"
 
 namespace diagnostics {

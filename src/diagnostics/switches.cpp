@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "diagnostics/diagnostics.h"
 #include "platform/platform.h"
 
 namespace diagnostics {

@@ -31,4 +31,8 @@ Switches read_switches();
 // anything can fail.
 const Switches& switches();
 
+// FOR_NOERROR_DIALOGS: asks the OS not to show its own error dialog boxes. At
+// start-up, after the console-event handler is installed (termination.h).
+void apply_error_dialog_switch();
+
 }  // namespace diagnostics

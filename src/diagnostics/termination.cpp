@@ -23,16 +23,23 @@
 // only ends the process with its own status. It skips every stream the run marked as in
 // use: the handlers interrupt the run, and such a stream is left to the OS.
 //
-// Grace window: a terminal that goes away fails the read the run is waiting
-// in, often a moment before its hang-up event arrives. Such a failure waits up
-// to kHangUpGrace for the event before it is reported, so that the event
-// decides how the run ends.
+// Grace window: a console event reaches a read the run is waiting in before
+// it reaches the event's handler. A terminal that goes away fails the read
+// (or ends it) a moment before its hang-up signal arrives; Windows abandons
+// the read at control-C, then calls the handler on a thread it first has to
+// create. A failure of console input that may be such a trace waits up to
+// kConsoleEventGrace for the event before it is reported, so that the event
+// decides how the run ends, whichever of the two the system delivers first.
+#include "diagnostics/termination.h"
+
 #include <atomic>
 #include <chrono>
 #include <string_view>
 #include <thread>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
+#include "diagnostics/open_streams.h"
+#include "diagnostics/processor_exceptions.h"
 #include "diagnostics/report.h"
 #include "diagnostics/switches.h"
 #include "platform/platform.h"
@@ -41,10 +48,8 @@ namespace diagnostics {
 
 namespace {
 
-constexpr std::chrono::milliseconds kHangUpGrace{500};
+constexpr std::chrono::milliseconds kConsoleEventGrace{500};
 constexpr unsigned kFaultReportSeconds = 5;
-
-CloseAllStreams registered_closer = nullptr;
 
 // Set when the stream closing starts. Lock-free, so that a handler that
 // interrupts the run may test it too.
@@ -67,21 +72,17 @@ EventEnding ending_of(platform::ConsoleEvent event) {
   return {"window-CLOSE", 2};
 }
 
-// Runs the registered stream closing, once per process. A close failure is
-// reported here, once, and ends the process with its own status.
+// Closes the open streams from the table the stream layer keeps
+// (open_streams.h), once per process. A close failure is reported here, once,
+// and ends the process with its own status.
 void close_streams_once() {
   if (termination_begun.exchange(true)) return;
-  if (registered_closer == nullptr) return;
-  if (const std::optional<StreamFailure> failure = registered_closer()) {
+  if (const std::optional<StreamFailure> failure = close_open_streams()) {
     fail(failure->error_number, {failure->unit, failure->name});
   }
 }
 
 }  // namespace
-
-void register_stream_closer(CloseAllStreams closer) {
-  registered_closer = closer;
-}
 
 void end_run(std::uint32_t status) {
   close_streams_once();
@@ -103,9 +104,10 @@ void on_console_event(platform::ConsoleEvent event) {
   platform::exit_process(ending.exit_status);
 }
 
-void wait_for_hang_up_event() {
-  // The event, should it come, ends the process from its handler.
-  std::this_thread::sleep_for(kHangUpGrace);
+void let_console_event_end_run_first() {
+  // The event, should it come, ends the process from its handler: on POSIX
+  // by interrupting this sleep, on Windows by stopping this thread.
+  std::this_thread::sleep_for(kConsoleEventGrace);
 }
 
 void install_console_event_handler() {

@@ -4,10 +4,10 @@
 // usable.
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <new>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
+#include "records/stream.h"
 #include "records/stream_table.h"
 #include "records/streams.h"
 
@@ -73,7 +73,7 @@ platform::HandleType connect_standard(StreamUse& use, Stream& stream,
                                       platform::Disposition disposition) {
   if (const platform::Handle handle = platform::standard_handle(which);
       handle != platform::kNoHandle) {
-    adopt(stream, handle);
+    stream.take_handle(handle, false);
     return platform::HandleType::unknown;
   }
   return open_with_fallback(use, stream, [which, disposition](platform::Access access) {
@@ -81,11 +81,11 @@ platform::HandleType connect_standard(StreamUse& use, Stream& stream,
   });
 }
 
-Stream& attach(std::int32_t unit) {
-  Stream& stream = slot_for(unit);
-  StreamUse use(stream.in_use);
-  if (stream.open) return stream;
-  const bool output = unit == kConsoleOutputUnit;
+Stream& attach(StreamNumber number) {
+  Stream& stream = slot_for(number);
+  StreamUse use(stream);
+  if (stream.is_open()) return stream;
+  const bool output = number == StreamNumber::console_output;
   // Console input replaced by a file needs the file to exist ("old").
   const platform::Disposition disposition =
       output ? platform::Disposition::open_or_create : platform::Disposition::open_existing;
@@ -93,11 +93,10 @@ Stream& attach(std::int32_t unit) {
   const std::optional<std::string> value =
       platform::environment_variable(output ? "FOR_PRINT" : "FOR_READ");
   if (!value || value->empty()) {
-    prepare(stream, unit, output ? "CONOUT$" : "CONIN$");
-    mark_open(stream, connect_standard(use, stream,
-                                       output ? platform::StandardStream::output
-                                              : platform::StandardStream::input,
-                                       disposition));
+    stream.reset(output ? "CONOUT$" : "CONIN$");
+    stream.mark_open(connect_standard(
+        use, stream, output ? platform::StandardStream::output : platform::StandardStream::input,
+        disposition));
     return stream;
   }
 
@@ -106,10 +105,10 @@ Stream& attach(std::int32_t unit) {
   const Device device = device_named(trimmed_name(*value));
   if (device == Device::none) {
     use.end();
-    return open_file_stream(unit, *value, disposition);
+    return open_file_stream(number, *value, disposition);
   }
   // A device keeps the name it was given; it is no file to make absolute.
-  prepare(stream, unit, trimmed_name(*value, kShownNameLength));
+  stream.reset(trimmed_name(*value, kShownNameLength));
   platform::HandleType type = platform::HandleType::unknown;
   switch (device) {
     case Device::refused:
@@ -128,85 +127,19 @@ Stream& attach(std::int32_t unit) {
       type = connect_standard(use, stream, standard_stream_of(device), disposition);
       break;
   }
-  mark_open(stream, type);
+  stream.mark_open(type);
   return stream;
 }
 
-// Bytes of console input. Where the surplus can be put back at close (a
-// seekable standard input) or nobody else reads the handle (a file opened for
-// the stream), it is read in blocks; anything else (a pipe, a terminal) is read
-// one byte at a time, so that nothing past the last line used is taken.
-class StreamBytes final : public text::ByteSource {
- public:
-  explicit StreamBytes(Stream& stream)
-      : stream_(stream),
-        read_ahead_(stream.disk_file &&
-                    (stream.owns_handle ||
-                     stream.handle == platform::standard_handle(platform::StandardStream::input))) {
-  }
-
-  Chunk read(char* buffer, std::size_t capacity) override {
-    const std::size_t wanted = read_ahead_ ? capacity : std::min<std::size_t>(capacity, 1);
-    const platform::ReadResult result = platform::read_bytes(stream_.handle, buffer, wanted);
-    switch (result.outcome) {
-      case platform::ReadResult::Outcome::data:
-        return {Status::data, result.count};
-      case platform::ReadResult::Outcome::end_of_data:
-        return {Status::end_of_data, 0};
-      case platform::ReadResult::Outcome::aborted:
-        stream_.os_error = result.error;
-        return {Status::aborted, 0};
-      case platform::ReadResult::Outcome::failed:
-        break;
-    }
-    stream_.os_error = result.error;
-    return {Status::failed, 0};
-  }
-
- private:
-  Stream& stream_;
-  bool read_ahead_;
-};
-
 }  // namespace
-
-namespace stream_table {
-
-std::uint32_t give_back_unconsumed_input(Stream& stream) {
-  if (!stream.input) return 0;
-  const std::size_t unconsumed = stream.input->unconsumed();
-  // Only a seekable input was read ahead; on a pipe or a terminal the bytes
-  // held are the start of a line that a failed read cut short, and they cannot
-  // be put back: moving that position is not attempted.
-  if (unconsumed == 0 ||
-      stream.handle != platform::standard_handle(platform::StandardStream::input) ||
-      !stream.disk_file) {
-    return 0;
-  }
-  stream.input->drop_unconsumed();
-  return platform::move_position(stream.handle, -static_cast<std::int64_t>(unconsumed));
-}
-
-}  // namespace stream_table
 
 Stream& attach_console_stream(Console which) {
   try {
-    return attach(which == Console::output ? kConsoleOutputUnit : kConsoleInputUnit);
+    return attach(which == Console::output ? StreamNumber::console_output
+                                           : StreamNumber::console_input);
   } catch (const std::bad_alloc&) {
     diagnostics::fail(error::out_of_memory);
   }
-}
-
-text::LineSource& console_input_lines(Stream& input) {
-  if (!input.input) {
-    try {
-      input.input_bytes = std::make_unique<StreamBytes>(input);
-      input.input = std::make_unique<text::InputLines>(*input.input_bytes);
-    } catch (const std::bad_alloc&) {
-      diagnostics::fail(error::out_of_memory);
-    }
-  }
-  return *input.input;
 }
 
 }  // namespace records

@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
-#include "diagnostics/diagnostics.h"
-#include "platform/platform.h"
+#include "diagnostics/issue.h"
+#include "records/stream.h"
 #include "text/free_form_scanner.h"
 
 namespace records {
@@ -32,17 +32,6 @@ std::uint16_t error_number_of(text::ScanOutcome outcome) {
   return error::read_failed;
 }
 
-// A failed call: a console event aborts a pending read, so its handler gets
-// the first chance to end the process; only a failed read carries the OS's
-// code.
-[[noreturn]] void fail_read(Stream& input, text::ScanOutcome outcome) {
-  if (outcome == text::ScanOutcome::read_aborted) platform::yield_processor();
-  if (outcome != text::ScanOutcome::read_aborted && outcome != text::ScanOutcome::read_failed) {
-    input.os_error.reset();
-  }
-  fail_stream(input, error_number_of(outcome));
-}
-
 bool failed(text::ScanOutcome outcome) {
   return outcome != text::ScanOutcome::assigned && outcome != text::ScanOutcome::unchanged;
 }
@@ -53,11 +42,19 @@ bool failed(text::ScanOutcome outcome) {
 // the frame the traceback shows.
 template <typename Scan>
 [[gnu::always_inline]] inline text::ScanOutcome scan_one_value(Stream& input, Scan scan) {
-  text::LineSource& lines = console_input_lines(input);
-  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[text::kValueBufferSize]);
-  if (!buffer) diagnostics::fail(error::out_of_memory);
-  StreamUse use(input.in_use);
-  return scan(lines, std::span<char>(buffer.get(), text::kValueBufferSize));
+  text::LineSource* lines = nullptr;
+  std::unique_ptr<char[]> buffer;
+  try {
+    lines = &input.input_lines();
+    buffer.reset(new char[text::kValueBufferSize]);
+  } catch (const std::bad_alloc&) {
+    diagnostics::fail(error::out_of_memory);
+  }
+  StreamUse use(input);
+  const text::ScanOutcome outcome =
+      scan(*lines, std::span<char>(buffer.get(), text::kValueBufferSize));
+  input.note_unconsumed_input();
+  return outcome;
 }
 
 }  // namespace
@@ -67,7 +64,7 @@ void read_free_form(Stream& input, std::span<char> text_field) {
       scan_one_value(input, [text_field](text::LineSource& lines, std::span<char> buffer) {
         return text::scan_text_value(lines, buffer, text_field);
       });
-  if (failed(outcome)) fail_read(input, outcome);
+  if (failed(outcome)) fail_stream(input, error_number_of(outcome));
 }
 
 void read_free_form(Stream& input, std::int32_t& integer_field) {
@@ -75,7 +72,7 @@ void read_free_form(Stream& input, std::int32_t& integer_field) {
       scan_one_value(input, [&integer_field](text::LineSource& lines, std::span<char> buffer) {
         return text::scan_integer_value(lines, buffer, integer_field);
       });
-  if (failed(outcome)) fail_read(input, outcome);
+  if (failed(outcome)) fail_stream(input, error_number_of(outcome));
 }
 
 }  // namespace records

@@ -1,44 +1,21 @@
-// The stream layer: the result file (unit 1), console output (unit -1) and
-// console input (unit -4). Every record is delivered to the OS in one write
-// at the moment it is emitted; nothing is buffered.
+// The stream layer: the result file, console output and console input. Every
+// record is delivered to the OS in one write at the moment it is emitted;
+// nothing is buffered.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "diagnostics/diagnostics.h"
 #include "platform/platform.h"
-#include "records/stream_use.h"
-#include "text/input_lines.h"
-#include "text/record_image.h"
 
 namespace records {
 
-inline constexpr std::int32_t kResultFileUnit = 1;
-inline constexpr std::int32_t kConsoleOutputUnit = -1;
-inline constexpr std::int32_t kConsoleInputUnit = -4;
+// The program's streams, by the unit numbers that diagnostics show.
+enum class StreamNumber : std::int32_t { result_file = 1, console_output = -1, console_input = -4 };
 
-struct Stream {
-  std::int32_t unit = 0;
-  bool open = false;
-  std::string name;  // resolved name, shown by diagnostics
-  platform::Handle handle = platform::kNoHandle;
-  bool owns_handle = false;  // opened by us, so closed by us
-  bool read_only = false;
-  bool disk_file = false;
-  bool terminal = false;  // a character device: a terminal, or the null device
-  bool truncate_pending = false;
-  std::optional<std::uint32_t> os_error;  // code of the last failure
-  text::RecordImage image;
-  std::unique_ptr<text::ByteSource> input_bytes;  // console input only
-  std::unique_ptr<text::InputLines> input;        // console input only
-  // Set while the run writes, reads, opens or closes it; the stream closing of
-  // a handler that interrupted the run skips it then.
-  InUseMark in_use;
-};
+// A stream's state belongs to the stream layer (records/stream.h); the run
+// holds a stream by reference and uses it through the operations below.
+class Stream;
 
 // Opens a formatted sequential file stream: open_or_create for status
 // "unknown", open_existing for "old". The name, trimmed of leading blanks and
@@ -46,8 +23,8 @@ struct Stream {
 // is the OS's to resolve); a NUL left inside it is refused (error 43).
 // Diagnostics show its first 256 characters, made absolute. Nothing of an
 // existing file is cut at open. A failure ends the run with its diagnostic;
-// the unit must not be open.
-Stream& open_file_stream(std::int32_t unit, std::string_view name,
+// the stream must not be open.
+Stream& open_file_stream(StreamNumber number, std::string_view name,
                          platform::Disposition disposition);
 
 enum class Console { output, input };
@@ -71,17 +48,9 @@ void write_to_stream(Stream& stream, std::string_view bytes);
 void close_stream(Stream& stream);
 
 // The one way a stream failure ends the run: the stream-failure report with
-// the stream's unit, name and stored OS code (then forgotten).
+// the stream's unit and name, after the OS error line for the failures whose
+// number does not tell their cause (a failed read, write or close; an open
+// that failed for a cause without a number of its own).
 [[noreturn]] void fail_stream(Stream& stream, std::uint16_t error_number);
-
-// The termination sequence's stream closing: closes every open stream,
-// skipping any the run marked as in use. Releases no memory and takes no lock,
-// since it may run in a handler that interrupted the run. Reports nothing: a
-// close failure stops the closing and is returned (error 28, the stream's unit
-// and name, no OS code) for the ending to report.
-std::optional<diagnostics::StreamFailure> close_all_streams();
-
-// The lines of console input, read from the attached stream `input`.
-text::LineSource& console_input_lines(Stream& input);
 
 }  // namespace records

@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
 #include "records/free_form_reader.h"
 #include "records/record_writer.h"
 #include "records/streams.h"
@@ -105,9 +105,9 @@ bool count_is_refused(std::int32_t count) {
   const std::size_t entries = entries_for(count);
   std::unique_ptr<std::int32_t[]> table = create_table(count);
   UniformSource source = seed_from_clock();
-  records::Stream& file =
-      records::open_file_stream(records::kResultFileUnit, view(result_file_name(group_code)),
-                                platform::Disposition::open_or_create);
+  records::Stream& file = records::open_file_stream(records::StreamNumber::result_file,
+                                                    view(result_file_name(group_code)),
+                                                    platform::Disposition::open_or_create);
 
   if (!assign_problems({table.get(), entries}, count, source)) {
     diagnostics::fail(diagnostics::error::out_of_memory);

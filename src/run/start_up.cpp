@@ -1,15 +1,14 @@
 #include "run/start_up.h"
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/switches.h"
+#include "diagnostics/termination.h"
 #include "platform/platform.h"
-#include "records/streams.h"
 
 namespace run {
 
 void start_up() {
   platform::start_process();
   // The handlers come last: what they need is in place before they can run.
-  diagnostics::register_stream_closer(records::close_all_streams);
   diagnostics::install_console_event_handler();
   diagnostics::apply_error_dialog_switch();
   platform::set_floating_point_environment();

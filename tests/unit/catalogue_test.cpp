@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/issue.h"
+#include "diagnostics/processor_exceptions.h"
 
 namespace diagnostics {
 namespace {

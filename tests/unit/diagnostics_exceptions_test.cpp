@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "diagnostics/diagnostics.h"
+#include "diagnostics/termination.h"
 
 namespace diagnostics {
 namespace {

@@ -1,0 +1,81 @@
+// What the ending closes: for each of the program's three streams, the facts
+// that closing it takes, as plain data. The stream layer keeps them current
+// (at every open, attach and close, and after every value read from console
+// input); the ending reads them and closes with platform calls alone, so that
+// it never calls back into the layer that owns the streams.
+#pragma once
+
+#include <atomic>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "diagnostics/issue.h"
+#include "platform/platform.h"
+
+namespace diagnostics {
+
+// Whether the run is in the middle of using a stream.
+//
+// Set and cleared by the run alone. The handlers that end the process from
+// outside the run's ordinary course (a console event, a processor exception)
+// interrupt the run and never return to it: they see the mark as the run left
+// it, only read it, and leave a stream in use to the OS. A plain flag is
+// enough for that, with the compiler kept from moving the stream's own
+// accesses across it.
+class InUseMark {
+ public:
+  void set() {
+    in_use_ = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
+  void clear() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    in_use_ = 0;
+  }
+  bool is_set() const { return in_use_ != 0; }
+
+ private:
+  volatile std::sig_atomic_t in_use_ = 0;
+};
+
+// One stream as its closing sees it.
+struct StreamFacts {
+  std::int32_t unit = 0;
+  std::string_view name;  // the name the stream layer stores, for the report
+  platform::Handle handle = platform::kNoHandle;
+  bool owns_handle = false;  // opened by the stream, so closed by it
+  bool open = false;
+  // Console input: the bytes read ahead of the last value used, and whether
+  // they can be given back (a seekable standard input: the position moves
+  // back over them, so that whoever reads next finds them).
+  std::size_t unconsumed_input = 0;
+  bool gives_back_input = false;
+};
+
+struct OpenStream {
+  StreamFacts facts;  // replaced as a whole at every open
+  InUseMark in_use;   // stays as the run set it across an open
+};
+
+// The result file, console output and console input, in the order the
+// ending closes them. The table outlives every thread.
+inline constexpr std::size_t kOpenStreamCount = 3;
+OpenStream& open_stream(std::size_t slot);
+
+// The OS side of closing one stream, for the run's own close and the
+// ending's alike: gives unused console input back, then closes an owned
+// handle. The stream counts as closed whatever happens. Returns the OS code
+// of the first step that failed, or 0. Allocates and releases nothing.
+std::uint32_t close_stream_object(StreamFacts& facts);
+
+// The ending's closing: closes every open stream in table order, skipping
+// any the run marked as in use (a handler interrupted the run inside it; it
+// is left to the OS). A close failure stops the closing and is returned
+// (error 28, the unit and name, no OS code); the streams after it stay open
+// for the OS to release.
+std::optional<StreamFailure> close_open_streams();
+
+}  // namespace diagnostics

@@ -1,0 +1,105 @@
+#include "records/stream.h"
+
+#include <algorithm>
+
+namespace records {
+
+namespace {
+
+// Every record of this program fits in this many characters; a longer one
+// would make its image grow.
+constexpr std::size_t kRecordImageLength = 256;
+
+// Bytes of console input. Where the surplus can be put back at close (a
+// seekable standard input) or nobody else reads the handle (a file opened for
+// the stream), it is read in blocks; anything else (a pipe, a terminal) is read
+// one byte at a time, so that nothing past the last line used is taken.
+class StreamBytes final : public text::ByteSource {
+ public:
+  explicit StreamBytes(Stream& stream)
+      : stream_(stream),
+        read_ahead_(
+            stream.disk_file() &&
+            (stream.owns_handle() ||
+             stream.handle() == platform::standard_handle(platform::StandardStream::input))) {}
+
+  Chunk read(char* buffer, std::size_t capacity) override {
+    const std::size_t wanted = read_ahead_ ? capacity : std::min<std::size_t>(capacity, 1);
+    const platform::ReadResult result = platform::read_bytes(stream_.handle(), buffer, wanted);
+    switch (result.outcome) {
+      case platform::ReadResult::Outcome::data:
+        return {Status::data, result.count};
+      case platform::ReadResult::Outcome::end_of_data:
+        return {Status::end_of_data, 0};
+      case platform::ReadResult::Outcome::aborted:
+        stream_.note_read_abandoned();
+        stream_.note_os_error(result.error);
+        return {Status::aborted, 0};
+      case platform::ReadResult::Outcome::failed:
+        break;
+    }
+    stream_.note_os_error(result.error);
+    return {Status::failed, 0};
+  }
+
+ private:
+  Stream& stream_;
+  bool read_ahead_;
+};
+
+}  // namespace
+
+void Stream::reset(std::string name) {
+  opening_ = Opening{};
+  opening_.name = std::move(name);
+  ending_row_.facts = diagnostics::StreamFacts{};
+  ending_row_.facts.unit = unit();
+  ending_row_.facts.name = opening_.name;
+}
+
+void Stream::take_handle(platform::Handle handle, bool owned) {
+  ending_row_.facts.handle = handle;
+  ending_row_.facts.owns_handle = owned;
+}
+
+void Stream::mark_open(platform::HandleType type) {
+  if (type == platform::HandleType::unknown) type = platform::handle_type(handle());
+  opening_.disk_file = type == platform::HandleType::disk;
+  opening_.terminal = type == platform::HandleType::character;
+  // The cut after the first record makes the file hold this run's bytes
+  // alone. A standard handle opened for appending (a log shared by several
+  // runs) is not ours to cut: another writer may have appended meanwhile.
+  opening_.truncate_pending =
+      opening_.disk_file && (owns_handle() || !platform::appends_at_end(handle()));
+  opening_.image.reserve(kRecordImageLength);
+  opening_.image.start();
+  // Only a seekable standard input can take back what was read ahead of the
+  // last value used; a file opened for the stream is closed with its surplus.
+  ending_row_.facts.gives_back_input =
+      number_ == StreamNumber::console_input && opening_.disk_file &&
+      handle() == platform::standard_handle(platform::StandardStream::input);
+  ending_row_.facts.open = true;
+}
+
+text::LineSource& Stream::input_lines() {
+  if (!opening_.input) {
+    opening_.input_bytes = std::make_unique<StreamBytes>(*this);
+    opening_.input = std::make_unique<text::InputLines>(*opening_.input_bytes);
+  }
+  return *opening_.input;
+}
+
+std::uint32_t Stream::close() {
+  if (!is_open()) return 0;
+  const std::uint32_t failure = diagnostics::close_stream_object(ending_row_.facts);
+  opening_.input.reset();
+  opening_.input_bytes.reset();
+  opening_.image = text::RecordImage{};
+  if (failure == 0) {
+    ending_row_.facts.name = {};
+    opening_.name = std::string();
+  }
+  return failure;
+}
+
+}  // namespace records
