@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/events.h"
+#include "platform/exceptions.h"
 
 namespace diagnostics {
 

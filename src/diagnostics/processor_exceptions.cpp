@@ -7,7 +7,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/report.h"
-#include "platform/platform.h"
+#include "platform/exceptions.h"
 
 namespace diagnostics {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "diagnostics/diagnostics.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace diagnostics {
 

@@ -35,7 +35,10 @@
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/report.h"
 #include "diagnostics/switches.h"
-#include "platform/platform.h"
+#include "platform/events.h"
+#include "platform/exceptions.h"
+#include "platform/process.h"
+#include "platform/stack.h"
 
 namespace diagnostics {
 

@@ -8,6 +8,9 @@
 #include <new>
 
 #include "diagnostics/diagnostics.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "records/stream_table.h"
 #include "records/streams.h"
 

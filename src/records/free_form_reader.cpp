@@ -4,7 +4,7 @@
 #include <new>
 
 #include "diagnostics/diagnostics.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "text/free_form_scanner.h"
 
 namespace records {

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "diagnostics/diagnostics.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "records/stream_table.h"
 
 namespace records {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "diagnostics/diagnostics.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "records/stream_use.h"
 #include "text/input_lines.h"
 #include "text/record_image.h"

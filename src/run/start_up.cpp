@@ -1,7 +1,7 @@
 #include "run/start_up.h"
 
 #include "diagnostics/diagnostics.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "records/streams.h"
 
 namespace run {

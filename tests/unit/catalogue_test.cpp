@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostics.h"
+#include "platform/exceptions.h"
 
 namespace diagnostics {
 namespace {

@@ -1,8 +1,8 @@
+#include "platform/clock.h"
+
 #include <time.h>
 
 #include <ctime>
-
-#include "platform/platform.h"
 
 namespace platform {
 

@@ -6,13 +6,15 @@
 // on it and be written as if it were standard output, or receive the
 // diagnostics meant for standard error. start_process therefore fills each
 // closed one with the null device and remembers it as unusable.
+#include "platform/console.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
+#include "platform/process.h"
+
 #include <fenv.h>
 #include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include "platform/platform.h"
 
 namespace platform {
 

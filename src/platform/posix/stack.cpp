@@ -5,6 +5,8 @@
 // uses no locks in threaded mode, so it can run inside a signal handler; even
 // its state is created there, at the first walk. Nothing of it runs before a
 // failure: the debug information is read at the first description.
+#include "platform/stack.h"
+
 #include <backtrace.h>
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -16,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/interruption.h"
 #include "platform/posix/stack_walk.h"
 
 namespace platform {
@@ -25,7 +27,6 @@ namespace {
 
 std::atomic<backtrace_state*> shared_state{nullptr};
 std::atomic<bool> describing{false};
-std::atomic<bool> interrupting_report{false};
 
 void ignore_error(void*, const char*, int) {}
 
@@ -88,14 +89,6 @@ std::size_t copy_text(const char* text, char* out, std::size_t capacity) {
 }
 
 }  // namespace
-
-void enter_interrupting_report() {
-  interrupting_report.store(true);
-}
-
-bool run_interrupted() {
-  return interrupting_report.load();
-}
 
 }  // namespace platform
 

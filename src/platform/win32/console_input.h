@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "platform/code_page_bridge.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/handle.h"
 
 namespace platform {
 

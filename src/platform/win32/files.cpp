@@ -1,10 +1,11 @@
 // Files and handles on Windows. A Handle is a HANDLE.
+#include "platform/files.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/platform.h"
 #include "platform/win32/console_input.h"
 #include "platform/windows_file_names.h"
 

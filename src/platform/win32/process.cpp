@@ -1,9 +1,9 @@
+#include "platform/process.h"
+
 #include <float.h>
 #include <windows.h>
 
 #include <vector>
-
-#include "platform/platform.h"
 
 namespace platform {
 
