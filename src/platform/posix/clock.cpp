@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "platform/posix/process_start.h"
+
 namespace platform {
 
 namespace {

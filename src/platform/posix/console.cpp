@@ -15,6 +15,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "platform/posix/process_start.h"
 
 namespace platform {
 
@@ -40,7 +41,6 @@ bool is_open(int fd) {
 
 }  // namespace
 
-// Called by start_process before anything is opened.
 void claim_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (is_open(fd)) continue;

@@ -7,10 +7,9 @@
 
 #include <cstdlib>
 
-namespace platform {
+#include "platform/posix/process_start.h"
 
-void record_process_start();
-void claim_standard_descriptors();
+namespace platform {
 
 void start_process() {
   record_process_start();

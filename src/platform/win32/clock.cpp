@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/process_start.h"
+
 namespace platform {
 
 namespace {

@@ -14,6 +14,11 @@ namespace platform {
 // ReadFile on the handle, nothing converted (files.cpp).
 ReadResult read_raw_bytes(Handle handle, char* buffer, std::size_t capacity);
 
+// read_bytes on a console's input handle, `capacity` not 0: what was typed,
+// converted from the console's input code page to the ANSI code page when the
+// two differ.
+ReadResult read_console_input(Handle handle, char* buffer, std::size_t capacity);
+
 // The Windows code pages: `source` decoded with MultiByteToWideChar, the
 // result encoded in `target` with WideCharToMultiByte, "?" for a character
 // that has no form there (no look-alike is put in its place).

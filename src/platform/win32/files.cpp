@@ -34,6 +34,12 @@ bool is_standard_input(HANDLE handle) {
   return input != nullptr && input != INVALID_HANDLE_VALUE && input == handle;
 }
 
+// Whether the handle is a console's input (not a file or pipe standing in).
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
 }  // namespace
 
 OpenResult open_file(const std::string& name, Access access, Disposition disposition,
@@ -158,6 +164,14 @@ std::uint32_t move_position(Handle handle, std::int64_t offset) {
   distance.QuadPart = offset;
   if (!SetFilePointerEx(os_handle(handle), distance, nullptr, FILE_CURRENT)) return last_error();
   return 0;
+}
+
+ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
+  // What a console delivers is typed in its own code page (console_input.cpp).
+  if (capacity == 0 || !is_console(os_handle(handle))) {
+    return read_raw_bytes(handle, buffer, capacity);
+  }
+  return read_console_input(handle, buffer, capacity);
 }
 
 ReadResult read_raw_bytes(Handle handle, char* buffer, std::size_t capacity) {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-namespace platform {
+#include "platform/win32/process_start.h"
 
-void record_process_start();
+namespace platform {
 
 void start_process() {
   record_process_start();
