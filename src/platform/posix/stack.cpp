@@ -8,17 +8,15 @@
 #include "platform/stack.h"
 
 #include <backtrace.h>
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <link.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/interruption.h"
+#include "platform/libbacktrace_description.h"
 #include "platform/posix/stack_walk.h"
 
 namespace platform {
@@ -57,28 +55,6 @@ int collect(void* data, std::uintptr_t pc) {
   if (pc == 0 || pc == ~std::uintptr_t{0} || frames.count == kMaxStackFrames) return 1;
   frames.pc[frames.count++] = pc;
   return 0;
-}
-
-struct Description {
-  CodeLocationVisitor visit;
-  void* context;
-  bool stopped = false;
-};
-
-int describe(void* data, std::uintptr_t, const char* filename, int lineno, const char* function) {
-  Description& description = *static_cast<Description*>(data);
-  if (function == nullptr && filename == nullptr) return 0;
-  int status = -1;
-  char* demangled = function != nullptr && !run_interrupted()
-                        ? abi::__cxa_demangle(function, nullptr, nullptr, &status)
-                        : nullptr;
-  CodeLocation location;
-  location.routine = status == 0 ? demangled : (function != nullptr ? function : "");
-  location.source = filename != nullptr ? filename : "";
-  location.line = lineno > 0 ? static_cast<std::uint32_t>(lineno) : 0;
-  description.stopped = description.visit(location, description.context);
-  std::free(demangled);
-  return description.stopped ? 1 : 0;
 }
 
 std::size_t copy_text(const char* text, char* out, std::size_t capacity) {
@@ -158,9 +134,9 @@ void capture_stack_from(std::uintptr_t fault_pc, StackFrames& frames) {
 void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context) {
   backtrace_state* state = walk_state();
   if (state == nullptr) return;
-  Description description{visit, context};
+  CodeDescription description{visit, context};
   describing.store(true);
-  backtrace_pcinfo(state, pc, describe, ignore_error, &description);
+  backtrace_pcinfo(state, pc, describe_code_location, ignore_error, &description);
   describing.store(false);
 }
 
