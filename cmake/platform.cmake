@@ -1,6 +1,9 @@
-# Chooses the platform layer of the target OS.
+# Chooses the platform layer of the target OS: the sources of its folder, and
+# the few beside the headers that touch no OS.
 if(WIN32)
-  file(GLOB EXAMDRAW_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/win32/*.cpp)
+  file(GLOB EXAMDRAW_PLATFORM_SOURCES CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/win32/*.cpp)
   # The traceback's names: libbacktrace built from the GCC sources when they
   # are installed, otherwise dbghelp, loaded at run time (no import library).
   include(${CMAKE_CURRENT_LIST_DIR}/libbacktrace_windows.cmake)
@@ -11,7 +14,9 @@ if(WIN32)
     set(EXAMDRAW_PLATFORM_LIBRARIES examdraw_libbacktrace)
   endif()
 else()
-  file(GLOB EXAMDRAW_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/posix/*.cpp)
+  file(GLOB EXAMDRAW_PLATFORM_SOURCES CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/posix/*.cpp)
   # The traceback reads the debug information of the executable alone (see
   # src/platform/posix/stack.cpp): libbacktrace's walk over the loaded
   # libraries is narrowed to it.

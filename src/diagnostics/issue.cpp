@@ -8,7 +8,10 @@
 #include "diagnostics/switches.h"
 #include "diagnostics/termination.h"
 #include "diagnostics/text_sink.h"
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/interruption.h"
+#include "platform/stack.h"
 
 namespace diagnostics {
 

@@ -1,5 +1,7 @@
 #include "diagnostics/open_streams.h"
 
+#include "platform/files.h"
+
 #include <array>
 
 namespace diagnostics {

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "diagnostics/issue.h"
-#include "platform/platform.h"
+#include "platform/handle.h"
 
 namespace diagnostics {
 

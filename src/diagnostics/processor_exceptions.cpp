@@ -10,7 +10,7 @@
 #include "diagnostics/issue.h"
 #include "diagnostics/report.h"
 #include "diagnostics/termination.h"
-#include "platform/platform.h"
+#include "platform/exceptions.h"
 
 namespace diagnostics {
 

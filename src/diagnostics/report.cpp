@@ -7,6 +7,8 @@
 #include "diagnostics/switches.h"
 #include "diagnostics/text_sink.h"
 #include "diagnostics/traceback.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 namespace diagnostics {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "diagnostics/issue.h"
-#include "platform/platform.h"
+#include "platform/stack.h"
 
 namespace diagnostics {
 

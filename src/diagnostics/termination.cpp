@@ -42,7 +42,10 @@
 #include "diagnostics/processor_exceptions.h"
 #include "diagnostics/report.h"
 #include "diagnostics/switches.h"
-#include "platform/platform.h"
+#include "platform/events.h"
+#include "platform/exceptions.h"
+#include "platform/process.h"
+#include "platform/stack.h"
 
 namespace diagnostics {
 

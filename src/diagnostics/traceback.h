@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "diagnostics/text_sink.h"
-#include "platform/platform.h"
+#include "platform/stack.h"
 
 namespace diagnostics {
 

@@ -7,6 +7,9 @@
 #include <new>
 
 #include "diagnostics/issue.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "records/stream.h"
 #include "records/stream_table.h"
 #include "records/streams.h"

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "diagnostics/issue.h"
+#include "platform/process.h"
 #include "records/stream.h"
 #include "text/free_form_scanner.h"
 

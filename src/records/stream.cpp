@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/console.h"
+
 namespace records {
 
 namespace {

@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "diagnostics/open_streams.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "records/streams.h"
 #include "text/input_lines.h"
 #include "text/record_image.h"

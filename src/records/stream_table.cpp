@@ -5,6 +5,7 @@
 
 #include "diagnostics/open_streams.h"
 #include "diagnostics/status.h"
+#include "platform/errors.h"
 
 namespace records::stream_table {
 

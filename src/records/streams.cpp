@@ -5,6 +5,8 @@
 #include <string>
 
 #include "diagnostics/issue.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "records/stream.h"
 #include "records/stream_table.h"
 

@@ -2,7 +2,7 @@
 
 #include "diagnostics/switches.h"
 #include "diagnostics/termination.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace run {
 

@@ -1,6 +1,6 @@
 #include "run/uniform_source.h"
 
-#include "platform/platform.h"
+#include "platform/clock.h"
 
 namespace run {
 

@@ -1,8 +1,9 @@
 // The platform functions that can be made to fail, standing in front of the
 // real POSIX ones (compiled as real_*, see CMakeLists.txt). Every other
-// function of platform.h is the real one, unchanged.
+// function of the platform layer is the real one, unchanged.
 #include "fault_plan.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace platform {
 

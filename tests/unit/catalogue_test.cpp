@@ -9,6 +9,7 @@
 
 #include "diagnostics/issue.h"
 #include "diagnostics/processor_exceptions.h"
+#include "platform/exceptions.h"
 
 namespace diagnostics {
 namespace {

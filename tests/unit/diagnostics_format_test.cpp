@@ -11,6 +11,7 @@
 #include "diagnostics/report.h"
 #include "diagnostics/text_sink.h"
 #include "diagnostics/traceback.h"
+#include "platform/stack.h"
 
 namespace diagnostics {
 namespace {

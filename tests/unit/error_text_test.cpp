@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cfenv>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace platform {
 namespace {

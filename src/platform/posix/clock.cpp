@@ -1,8 +1,10 @@
+#include "platform/clock.h"
+
 #include <time.h>
 
 #include <ctime>
 
-#include "platform/platform.h"
+#include "platform/posix/process_start.h"
 
 namespace platform {
 

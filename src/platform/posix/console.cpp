@@ -6,13 +6,16 @@
 // on it and be written as if it were standard output, or receive the
 // diagnostics meant for standard error. start_process therefore fills each
 // closed one with the null device and remembers it as unusable.
+#include "platform/console.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/posix/process_start.h"
 
 namespace platform {
 
@@ -38,7 +41,6 @@ bool is_open(int fd) {
 
 }  // namespace
 
-// Called by start_process before anything is opened.
 void claim_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (is_open(fd)) continue;

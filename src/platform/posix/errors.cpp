@@ -1,9 +1,9 @@
 // The one place where POSIX error numbers become the program's error kinds,
 // by the conditions the Windows codes of the open-failure table stand for.
+#include "platform/errors.h"
+
 #include <cerrno>
 #include <cstring>
-
-#include "platform/platform.h"
 
 namespace platform {
 

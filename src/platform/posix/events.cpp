@@ -11,10 +11,11 @@
 // SIGTERM and the other signals keep their defaults; a console signal that
 // was ignored when the process started stays ignored, as the starting process
 // asked.
+#include "platform/events.h"
+
 #include <signal.h>
 
-#include "platform/platform.h"
-#include "platform/posix/stack_walk.h"
+#include "platform/interruption.h"
 
 namespace platform {
 

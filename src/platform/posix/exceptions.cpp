@@ -6,6 +6,8 @@
 // still be reported. It restores the default actions first: a fault inside
 // the report, with the signal still blocked, then ends the process the default
 // way instead of looping.
+#include "platform/exceptions.h"
+
 #include <pthread.h>
 #include <signal.h>
 #include <ucontext.h>
@@ -13,8 +15,9 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/interruption.h"
 #include "platform/posix/stack_walk.h"
+#include "platform/stack.h"
 
 namespace platform {
 

@@ -1,4 +1,6 @@
 // Files and descriptors on POSIX. A Handle is a file descriptor.
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -7,8 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <vector>
-
-#include "platform/platform.h"
 
 namespace platform {
 

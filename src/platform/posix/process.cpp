@@ -1,3 +1,5 @@
+#include "platform/process.h"
+
 #include <fenv.h>
 #include <sched.h>
 #include <signal.h>
@@ -5,12 +7,9 @@
 
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/posix/process_start.h"
 
 namespace platform {
-
-void record_process_start();
-void claim_standard_descriptors();
 
 void start_process() {
   record_process_start();

@@ -5,18 +5,18 @@
 // uses no locks in threaded mode, so it can run inside a signal handler; even
 // its state is created there, at the first walk. Nothing of it runs before a
 // failure: the debug information is read at the first description.
+#include "platform/stack.h"
+
 #include <backtrace.h>
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <link.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/libbacktrace_description.h"
 #include "platform/posix/stack_walk.h"
 
 namespace platform {
@@ -25,7 +25,6 @@ namespace {
 
 std::atomic<backtrace_state*> shared_state{nullptr};
 std::atomic<bool> describing{false};
-std::atomic<bool> interrupting_report{false};
 
 void ignore_error(void*, const char*, int) {}
 
@@ -58,28 +57,6 @@ int collect(void* data, std::uintptr_t pc) {
   return 0;
 }
 
-struct Description {
-  CodeLocationVisitor visit;
-  void* context;
-  bool stopped = false;
-};
-
-int describe(void* data, std::uintptr_t, const char* filename, int lineno, const char* function) {
-  Description& description = *static_cast<Description*>(data);
-  if (function == nullptr && filename == nullptr) return 0;
-  int status = -1;
-  char* demangled = function != nullptr && !run_interrupted()
-                        ? abi::__cxa_demangle(function, nullptr, nullptr, &status)
-                        : nullptr;
-  CodeLocation location;
-  location.routine = status == 0 ? demangled : (function != nullptr ? function : "");
-  location.source = filename != nullptr ? filename : "";
-  location.line = lineno > 0 ? static_cast<std::uint32_t>(lineno) : 0;
-  description.stopped = description.visit(location, description.context);
-  std::free(demangled);
-  return description.stopped ? 1 : 0;
-}
-
 std::size_t copy_text(const char* text, char* out, std::size_t capacity) {
   std::size_t length = std::strlen(text);
   if (length > capacity) length = capacity;
@@ -88,14 +65,6 @@ std::size_t copy_text(const char* text, char* out, std::size_t capacity) {
 }
 
 }  // namespace
-
-void enter_interrupting_report() {
-  interrupting_report.store(true);
-}
-
-bool run_interrupted() {
-  return interrupting_report.load();
-}
 
 }  // namespace platform
 
@@ -165,9 +134,9 @@ void capture_stack_from(std::uintptr_t fault_pc, StackFrames& frames) {
 void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context) {
   backtrace_state* state = walk_state();
   if (state == nullptr) return;
-  Description description{visit, context};
+  CodeDescription description{visit, context};
   describing.store(true);
-  backtrace_pcinfo(state, pc, describe, ignore_error, &description);
+  backtrace_pcinfo(state, pc, describe_code_location, ignore_error, &description);
   describing.store(false);
 }
 

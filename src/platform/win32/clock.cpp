@@ -1,6 +1,8 @@
+#include "platform/clock.h"
+
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/win32/process_start.h"
 
 namespace platform {
 

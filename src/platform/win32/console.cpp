@@ -1,7 +1,9 @@
 // Standard handles and the console on Windows.
+#include "platform/console.h"
+
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace platform {
 

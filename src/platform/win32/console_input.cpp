@@ -56,12 +56,6 @@ std::string WindowsCodePages::encode(std::u16string_view units) const {
 
 namespace {
 
-// Whether the handle is a console's input (not a file or pipe standing in).
-bool is_console(Handle handle) {
-  DWORD mode = 0;
-  return GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode) != 0;
-}
-
 // The one console input of the process and what its bridge holds back.
 struct ConsoleBridge {
   Handle handle = kNoHandle;
@@ -78,8 +72,7 @@ ConsoleBridge& console_bridge() {
 
 }  // namespace
 
-ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
-  if (capacity == 0 || !is_console(handle)) return read_raw_bytes(handle, buffer, capacity);
+ReadResult read_console_input(Handle handle, char* buffer, std::size_t capacity) {
   const UINT source = GetConsoleCP();
   const UINT target = GetACP();
   ConsoleBridge& state = console_bridge();

@@ -6,12 +6,18 @@
 #include <memory>
 
 #include "platform/code_page_bridge.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/handle.h"
 
 namespace platform {
 
 // ReadFile on the handle, nothing converted (files.cpp).
 ReadResult read_raw_bytes(Handle handle, char* buffer, std::size_t capacity);
+
+// read_bytes on a console's input handle, `capacity` not 0: what was typed,
+// converted from the console's input code page to the ANSI code page when the
+// two differ.
+ReadResult read_console_input(Handle handle, char* buffer, std::size_t capacity);
 
 // The Windows code pages: `source` decoded with MultiByteToWideChar, the
 // result encoded in `target` with WideCharToMultiByte, "?" for a character

@@ -1,7 +1,7 @@
 // The one place where Windows error codes become the program's error kinds.
-#include <windows.h>
+#include "platform/errors.h"
 
-#include "platform/platform.h"
+#include <windows.h>
 
 namespace platform {
 

@@ -6,10 +6,11 @@
 // the heap's lock or in the middle of a record) and never resumed. The same
 // rules then hold on both systems: only what start-up put in place, and no
 // stream the run marked as in use.
+#include "platform/events.h"
+
 #include <windows.h>
 
-#include "platform/platform.h"
-#include "platform/win32/stack_walk.h"
+#include "platform/interruption.h"
 
 namespace platform {
 

@@ -3,12 +3,14 @@
 // stack from it and hands the report to the portable handler on a thread of
 // its own, so that a stack overflow, which leaves the faulting thread almost
 // no stack, can be reported too.
+#include "platform/exceptions.h"
+
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/interruption.h"
+#include "platform/stack.h"
 #include "platform/win32/stack_walk.h"
 
 namespace platform {
@@ -22,8 +24,6 @@ constexpr SIZE_T kReportStack = 1024 * 1024;
 
 // How long the report may take (set by catch_processor_exceptions).
 DWORD report_milliseconds = 5000;
-
-std::atomic<bool> interrupting_report{false};
 
 ProcessorExceptionHandler exception_handler = nullptr;
 
@@ -83,14 +83,6 @@ void guard_stack_above_guarantee(ULONG guarantee) {
 }
 
 }  // namespace
-
-void enter_interrupting_report() {
-  interrupting_report.store(true);
-}
-
-bool run_interrupted() {
-  return interrupting_report.load();
-}
 
 void catch_processor_exceptions(ProcessorExceptionHandler handler, unsigned seconds) {
   exception_handler = handler;

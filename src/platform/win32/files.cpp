@@ -1,10 +1,11 @@
 // Files and handles on Windows. A Handle is a HANDLE.
+#include "platform/files.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/platform.h"
 #include "platform/win32/console_input.h"
 #include "platform/windows_file_names.h"
 
@@ -31,6 +32,12 @@ constexpr std::size_t kLargestTransfer = 262144;
 bool is_standard_input(HANDLE handle) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   return input != nullptr && input != INVALID_HANDLE_VALUE && input == handle;
+}
+
+// Whether the handle is a console's input (not a file or pipe standing in).
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
 }
 
 }  // namespace
@@ -157,6 +164,14 @@ std::uint32_t move_position(Handle handle, std::int64_t offset) {
   distance.QuadPart = offset;
   if (!SetFilePointerEx(os_handle(handle), distance, nullptr, FILE_CURRENT)) return last_error();
   return 0;
+}
+
+ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
+  // What a console delivers is typed in its own code page (console_input.cpp).
+  if (capacity == 0 || !is_console(os_handle(handle))) {
+    return read_raw_bytes(handle, buffer, capacity);
+  }
+  return read_console_input(handle, buffer, capacity);
 }
 
 ReadResult read_raw_bytes(Handle handle, char* buffer, std::size_t capacity) {

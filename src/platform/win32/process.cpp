@@ -1,13 +1,13 @@
+#include "platform/process.h"
+
 #include <float.h>
 #include <windows.h>
 
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/win32/process_start.h"
 
 namespace platform {
-
-void record_process_start();
 
 void start_process() {
   record_process_start();

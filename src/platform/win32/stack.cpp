@@ -1,11 +1,12 @@
 // The stack walk on Windows: frames from the unwind tables (x64) or the frame
 // pointer chain (x86), both of which also work from the context of a
 // processor exception; their names from code_names.h.
+#include "platform/stack.h"
+
 #include <windows.h>
 
 #include <atomic>
 
-#include "platform/platform.h"
 #include "platform/win32/code_names.h"
 #include "platform/win32/stack_walk.h"
 

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/interruption.h"
+#include "platform/stack.h"
 #include "platform/win32/code_names.h"
-#include "platform/win32/stack_walk.h"
 
 namespace platform {
 

@@ -12,15 +12,14 @@
 // library has one (its build generates a substitute otherwise).
 #define HAVE_STDINT_H 1
 #include <backtrace.h>
-#include <cxxabi.h>
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/libbacktrace_description.h"
+#include "platform/stack.h"
 #include "platform/win32/code_names.h"
-#include "platform/win32/stack_walk.h"
 
 namespace {
 
@@ -120,29 +119,6 @@ bool linked_address(std::uintptr_t pc, std::uintptr_t& linked) {
   return true;
 }
 
-struct Description {
-  CodeLocationVisitor visit;
-  void* context;
-};
-
-int describe(void* data, std::uintptr_t, const char* filename, int lineno, const char* function) {
-  const Description& description = *static_cast<Description*>(data);
-  if (function == nullptr && filename == nullptr) return 0;
-  int status = -1;
-  // Demangling allocates from the C library's heap, which a fault report
-  // must not: the linkage name is passed on instead.
-  char* demangled = function != nullptr && !run_interrupted()
-                        ? abi::__cxa_demangle(function, nullptr, nullptr, &status)
-                        : nullptr;
-  CodeLocation location;
-  location.routine = status == 0 ? demangled : (function != nullptr ? function : "");
-  location.source = filename != nullptr ? filename : "";
-  location.line = lineno > 0 ? static_cast<std::uint32_t>(lineno) : 0;
-  const bool stopped = description.visit(location, description.context);
-  std::free(demangled);
-  return stopped ? 1 : 0;
-}
-
 }  // namespace
 
 void prepare_code_names() {
@@ -153,8 +129,8 @@ void name_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* conte
   backtrace_state* names = names_state();
   std::uintptr_t linked = 0;
   if (names == nullptr || !linked_address(pc, linked)) return;
-  Description description{visit, context};
-  backtrace_pcinfo(names, linked, describe, ignore_error, &description);
+  CodeDescription description{visit, context};
+  backtrace_pcinfo(names, linked, describe_code_location, ignore_error, &description);
 }
 
 }  // namespace platform

@@ -1,0 +1,57 @@
+// The stack walk: the code addresses of a call chain and what the program's
+// debug information says about them.
+//
+// Used only when the process is ending. Whatever here runs after a failure
+// (the exception route, the walk, the descriptions) takes no lock that the
+// interrupted run may hold and allocates no memory through the C library
+// allocator, except where a contract says otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// Code addresses of a call chain, innermost first.
+inline constexpr std::size_t kMaxStackFrames = 20;
+struct StackFrames {
+  std::uintptr_t pc[kMaxStackFrames] = {};
+  std::size_t count = 0;
+};
+
+// Sets up, once at start-up, whatever the stack walk cannot set up later
+// inside a handler that interrupted the run (Windows: the heap that
+// libbacktrace allocates from); may do nothing. Cheap: no debug information is
+// read (that happens at the first description, on failure).
+void prepare_stack_walk();
+
+// The calling function's own code address first, then its callers'. Empty
+// when the OS has no stack-walking service.
+void capture_stack(StackFrames& frames);
+
+// One routine active at a code address, as the program's debug information
+// names it: the routine in the language's own spelling (demangled; inside an
+// exception handler, where demangling could need the allocator, its linkage
+// name may be given instead), the source file as recorded at build time (full
+// path), the line.
+struct CodeLocation {
+  std::string_view routine;  // empty when unknown
+  std::string_view source;   // empty when unknown
+  std::uint32_t line = 0;    // 0 when unknown
+};
+
+// Returns true to stop the visit.
+using CodeLocationVisitor = bool (*)(const CodeLocation& location, void* context);
+
+// Calls `visit` for each routine active at `pc`, the innermost inlined routine
+// first and the routine of the physical frame last; not at all when nothing is
+// known. The views are valid only during the call. May allocate (demangling),
+// except inside an exception handler.
+void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context);
+
+// The path of the executable or library containing `pc`, copied into `out`
+// (cut to `capacity`); returns its length, 0 when unknown.
+std::size_t image_path(std::uintptr_t pc, char* out, std::size_t capacity);
+
+}  // namespace platform
