@@ -61,6 +61,12 @@ function(examdraw_link_program target kind)
   # Full RELRO: the relocated data (the GOT included) is made read-only
   # before the program runs, for a static-pie executable as well.
   target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
+  # What nothing calls stays out: libstdc++ and the C library bring whole
+  # objects of which the program uses a few routines. A smaller image spreads
+  # a short run over fewer pages, and each page touched first costs a page
+  # fault (for static-pie, one page of relocated data fewer: below 20 KiB
+  # it spans five pages, not six).
+  target_link_options(${target} PRIVATE -Wl,--gc-sections)
   if(kind STREQUAL "STATIC" AND EXAMDRAW_STATIC_PIE)
     target_link_options(${target} PRIVATE -static-pie)
     # The start-up reads the relocations in a compact form. (Only here: a
