@@ -106,8 +106,9 @@ void mark_open(Stream& stream, platform::HandleType type) {
   // The cut after the first record makes the file hold this run's bytes
   // alone. A standard handle opened for appending (a log shared by several
   // runs) is not ours to cut: another writer may have appended meanwhile.
-  stream.truncate_pending =
-      stream.disk_file && (stream.owns_handle || !platform::appends_at_end(stream.handle));
+  // Console input is never written, so it is not asked.
+  stream.truncate_pending = stream.disk_file && stream.unit != kConsoleInputUnit &&
+                            (stream.owns_handle || !platform::appends_at_end(stream.handle));
   stream.image.reserve(kRecordImageLength);
   stream.image.start();
   stream.open = true;
