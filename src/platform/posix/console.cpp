@@ -38,8 +38,9 @@ bool is_open(int fd) {
 }
 
 // Which of 0, 1 and 2 are open, asked in one call: poll marks a closed
-// descriptor POLLNVAL and waits for nothing with no events and no time. Should
-// poll itself fail, each is asked on its own.
+// descriptor POLLNVAL and waits for nothing with no events and no time. Where
+// poll refuses (a limit of fewer than three descriptors), each is asked on its
+// own.
 std::array<bool, 3> standard_descriptors_open() {
   std::array<pollfd, 3> asked{{{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}}};
   std::array<bool, 3> open{};
