@@ -9,8 +9,9 @@
 # address as it does every other program of a Debian system (and as it did
 # the dynamically linked examdraw: the traceback's PC column still varies from
 # run to run). The price is the program relocating itself at start: about
-# 1900 relocations, 20000 instructions and 4 more page faults in a run of
-# 30 students (packed as RELR where the linker can, which saves a little).
+# 1700 relocations, 17000 instructions, and 2 more page faults and 3 more TLB
+# flushes than plain static in a run of 30 students (packed as RELR where
+# the linker can, which saves a little).
 # OFF: linked dynamically against the C library (C++ run-time and libgcc still
 # inside), for tools that preload a library, such as libfaketime's frozen
 # clock; the test build makes such a program beside the static one
