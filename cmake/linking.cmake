@@ -9,8 +9,9 @@
 # address as it does every other program of a Debian system (and as it did
 # the dynamically linked examdraw: the traceback's PC column still varies from
 # run to run). The price is the program relocating itself at start: about
-# 1900 relocations, 20000 instructions and 4 more page faults in a run of
-# 30 students (packed as RELR where the linker can, which saves a little).
+# 1700 relocations, 17000 instructions, and 2 more page faults and 3 more TLB
+# flushes than plain static in a run of 30 students (packed as RELR where
+# the linker can, which saves a little).
 # OFF: linked dynamically against the C library (C++ run-time and libgcc still
 # inside), for tools that preload a library, such as libfaketime's frozen
 # clock; the test build makes such a program beside the static one
@@ -61,6 +62,12 @@ function(examdraw_link_program target kind)
   # Full RELRO: the relocated data (the GOT included) is made read-only
   # before the program runs, for a static-pie executable as well.
   target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
+  # What nothing calls stays out: libstdc++ and the C library bring whole
+  # objects of which the program uses a few routines. A smaller image spreads
+  # a short run over fewer pages, and each page touched first costs a page
+  # fault (for static-pie, one page of relocated data fewer: below 20 KiB
+  # it spans five pages, not six).
+  target_link_options(${target} PRIVATE -Wl,--gc-sections)
   if(kind STREQUAL "STATIC" AND EXAMDRAW_STATIC_PIE)
     target_link_options(${target} PRIVATE -static-pie)
     # The start-up reads the relocations in a compact form. (Only here: a

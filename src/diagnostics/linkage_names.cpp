@@ -6,9 +6,11 @@ namespace diagnostics {
 
 namespace {
 
+// Characters, not pointers: a table of pointers would be relocated, page by
+// page, at every start of a position-independent program.
 struct OperatorName {
-  std::string_view code;
-  std::string_view spelling;
+  char code[3];
+  char spelling[18];
 };
 
 constexpr OperatorName kOperators[] = {
@@ -117,7 +119,7 @@ class Reader {
     for (const OperatorName& op : kOperators) {
       if (c == op.code[0] && peek(1) == op.code[1]) {
         skip(2);
-        return op.spelling;
+        return std::string_view(op.spelling);
       }
     }
     return fail();

@@ -8,6 +8,7 @@
 #include "diagnostics/text_sink.h"
 #include "diagnostics/traceback.h"
 #include "platform/console.h"
+#include "platform/failure_storage.h"
 #include "platform/files.h"
 
 namespace diagnostics {
@@ -23,7 +24,7 @@ void release_to_free_store(char* block) {
   delete[] block;
 }
 
-alignas(16) char reserved_buffer[kTextBufferSize];
+EXAMDRAW_FAILURE_STORAGE alignas(16) char reserved_buffer[kTextBufferSize];
 std::atomic_flag reserved_buffer_taken = ATOMIC_FLAG_INIT;
 
 char* obtain_reserved(std::size_t size) {

@@ -71,8 +71,9 @@ void Stream::mark_open(platform::HandleType type) {
   // The cut after the first record makes the file hold this run's bytes
   // alone. A standard handle opened for appending (a log shared by several
   // runs) is not ours to cut: another writer may have appended meanwhile.
-  opening_.truncate_pending =
-      opening_.disk_file && (owns_handle() || !platform::appends_at_end(handle()));
+  // Console input is never written, so it is not asked.
+  opening_.truncate_pending = opening_.disk_file && number_ != StreamNumber::console_input &&
+                              (owns_handle() || !platform::appends_at_end(handle()));
   opening_.image.reserve(kRecordImageLength);
   opening_.image.start();
   // Only a seekable standard input can take back what was read ahead of the

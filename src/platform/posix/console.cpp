@@ -9,6 +9,7 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -39,11 +40,27 @@ bool is_open(int fd) {
   return fcntl(fd, F_GETFD) >= 0 || errno != EBADF;
 }
 
+// Which of 0, 1 and 2 are open, asked in one call: poll marks a closed
+// descriptor POLLNVAL and waits for nothing with no events and no time. Where
+// poll refuses (a limit of fewer than three descriptors), each is asked on its
+// own.
+std::array<bool, 3> standard_descriptors_open() {
+  std::array<pollfd, 3> asked{{{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}}};
+  std::array<bool, 3> open{};
+  if (poll(asked.data(), asked.size(), 0) >= 0) {
+    for (std::size_t i = 0; i < asked.size(); ++i) open[i] = (asked[i].revents & POLLNVAL) == 0;
+    return open;
+  }
+  for (std::size_t i = 0; i < asked.size(); ++i) open[i] = is_open(asked[i].fd);
+  return open;
+}
+
 }  // namespace
 
 void claim_standard_descriptors() {
+  const std::array<bool, 3> open_at_start = standard_descriptors_open();
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (is_open(fd)) continue;
+    if (open_at_start[static_cast<std::size_t>(fd)]) continue;
     usable_at_start[static_cast<std::size_t>(fd)] = false;
     // The lowest free number is this one, since the lower ones are open now.
     const int placeholder = ::open("/dev/null", O_RDWR | O_NOCTTY);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "platform/failure_storage.h"
 #include "platform/interruption.h"
 #include "platform/posix/stack_walk.h"
 #include "platform/stack.h"
@@ -71,7 +72,7 @@ volatile sig_atomic_t fault_signal = 0;
 unsigned report_seconds = 5;
 
 // The handler's own stack. Static storage costs nothing until a fault uses it.
-alignas(16) char alternate_stack[256 * 1024];
+EXAMDRAW_FAILURE_STORAGE alignas(16) char alternate_stack[256 * 1024];
 
 std::uint32_t translate(int signal_number, const siginfo_t& info) {
   const bool sent = info.si_code <= 0;  // SI_USER, SI_QUEUE, SI_TKILL...
