@@ -21,9 +21,6 @@ void set_floating_point_environment();
 // Asks the OS not to show its own error dialog boxes (no-op where there are none).
 void suppress_error_dialogs();
 
-// Gives the processor away once (a zero-length sleep).
-void yield_processor();
-
 // Ends the process at once with the status. POSIX passes on the low 8 bits.
 [[noreturn]] void exit_process(std::uint32_t status);
 

@@ -57,10 +57,6 @@ void set_floating_point_environment() {
 
 void suppress_error_dialogs() {}
 
-void yield_processor() {
-  sched_yield();
-}
-
 void exit_process(std::uint32_t status) {
   // The parent sees the low 8 bits of the status (waitpid's WEXITSTATUS).
   _exit(static_cast<int>(status & 0xFFu));

@@ -46,10 +46,6 @@ void suppress_error_dialogs() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 }
 
-void yield_processor() {
-  Sleep(0);
-}
-
 void exit_process(std::uint32_t status) {
   ExitProcess(status);
 }
