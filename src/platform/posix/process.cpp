@@ -1,7 +1,6 @@
 #include "platform/process.h"
 
 #include <fenv.h>
-#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
