@@ -1,8 +1,8 @@
 #include "diagnostics/open_streams.h"
 
-#include "platform/files.h"
-
 #include <array>
+
+#include "platform/files.h"
 
 namespace diagnostics {
 
