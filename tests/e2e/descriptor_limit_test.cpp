@@ -17,6 +17,9 @@ constexpr const char* kPrlimit = "/usr/bin/prlimit";
 
 TEST(ConsoleStreams, ClosedDescriptorUnderALimitOfTwoDescriptors) {
   if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX descriptors)";
+  if (sanitized_program()) {
+    GTEST_SKIP() << "a sanitizer's run-time needs more than two descriptors to start";
+  }
   if (!fs::exists(kPrlimit)) {
     if (every_tool_required()) FAIL() << "prlimit not installed (Debian package util-linux)";
     GTEST_SKIP() << "prlimit not installed (apt-get install util-linux)";

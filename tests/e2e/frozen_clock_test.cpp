@@ -56,7 +56,7 @@ class FrozenClock : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!runs_natively()) GTEST_SKIP() << "libfaketime works on native POSIX runs only";
-    if (std::getenv("EXAMDRAW_SANITIZED") != nullptr) {
+    if (sanitized_program()) {
       GTEST_SKIP()
           << "libfaketime hangs a sanitized program at start-up (both take over the clocks)";
     }

@@ -46,6 +46,17 @@ bool every_tool_required() {
   return ci != nullptr && std::string_view(ci) == "true";
 }
 
+bool sanitized_program() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return std::getenv("EXAMDRAW_SANITIZED") != nullptr;
+}
+
 bool locale_available(const char* name) {
   const locale_t found = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
   if (found == static_cast<locale_t>(nullptr)) return false;

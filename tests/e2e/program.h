@@ -19,6 +19,9 @@ bool runs_natively();  // no launcher: POSIX-only checks make sense
 // CI=true: CI installs every optional tool, so a test that misses one fails
 // there instead of skipping.
 bool every_tool_required();
+// Whether the program under test is built with a sanitizer, whose run-time
+// needs more of the system (address space, descriptors) than the program.
+bool sanitized_program();
 // Whether this system has the locale (for instance "ro_RO.UTF-8"), which a
 // test must check before it runs the program in it.
 bool locale_available(const char* name);

@@ -89,18 +89,6 @@ TEST(ReaderErrors, ReadFailureFollowsTheSystemsOwnText) {
       << run.err;
 }
 
-// A sanitizer reserves far more address space than the program itself uses.
-bool sanitized_program() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return std::getenv("EXAMDRAW_SANITIZED") != nullptr;
-}
-
 // Error 22 for the line buffer: the reader keeps only a few bytes of a line,
 // so no line, however long, needs more memory than a normal run; the fault
 // injection (tests/fault/fault_points_test.cpp) refuses the buffer itself.
