@@ -18,6 +18,8 @@ constexpr std::string_view kSourceRoot = EXAMDRAW_SOURCE_ROOT;
 constexpr std::size_t kImageWidth = 17;
 constexpr std::size_t kRoutineWidth = 17;
 constexpr std::size_t kLineWidth = 10;
+// The longest source path a row shows.
+constexpr std::size_t kShownSourceLength = 512;
 
 std::string_view or_unknown(std::string_view text) {
   return text.empty() ? kUnknown : text;
@@ -55,33 +57,6 @@ std::string_view without_arguments(std::string_view name) {
   if (!name.ends_with('>') || name.starts_with("operator")) return name;
   const std::size_t start = group_start(name, name.size());
   return start == std::string_view::npos || start == 0 ? name : name.substr(0, start);
-}
-
-// What one frame shows, copied out of the description while it is valid.
-struct FrameText {
-  char routine[kRoutineWidth] = {};
-  std::size_t routine_size = 0;
-  char source[512] = {};
-  std::size_t source_size = 0;
-  std::uint32_t line = 0;
-  bool full_source_path = false;
-  bool found = false;
-};
-
-bool take_own_location(const platform::CodeLocation& location, void* context) {
-  FrameText& frame = *static_cast<FrameText*>(context);
-  if (!is_own_source(location.source)) return false;
-  const std::string_view routine = short_routine_name(location.routine).substr(0, kRoutineWidth);
-  std::copy(routine.begin(), routine.end(), frame.routine);
-  frame.routine_size = routine.size();
-  std::string_view source =
-      frame.full_source_path ? location.source : file_name_of(location.source);
-  source = source.substr(0, sizeof frame.source);
-  std::copy(source.begin(), source.end(), frame.source);
-  frame.source_size = source.size();
-  frame.line = location.line;
-  frame.found = true;
-  return true;
 }
 
 }  // namespace
@@ -159,10 +134,6 @@ std::string_view short_routine_name(std::string_view name) {
   return without_arguments(name);
 }
 
-bool is_own_source(std::string_view source_path) {
-  return !kSourceRoot.empty() && source_path.starts_with(kSourceRoot);
-}
-
 void put_traceback(TextSink& sink, const platform::StackFrames& frames, bool full_source_path) {
   const std::size_t before_header = sink.needed();
   put_traceback_header(sink);
@@ -174,17 +145,21 @@ void put_traceback(TextSink& sink, const platform::StackFrames& frames, bool ful
     const std::uintptr_t pc = frames.pc[i];
     char image[512];
     const std::size_t image_size = platform::image_path(pc, image, sizeof image);
-    FrameText frame;
-    frame.full_source_path = full_source_path;
-    platform::describe_code_address(pc, take_own_location, &frame);
+    // Only the program's own routines are named: a library's would show
+    // whatever its build recorded.
+    platform::CodeLocation location;
+    const bool found =
+        !kSourceRoot.empty() && platform::describe_code_address(pc, kSourceRoot, location);
 
     TracebackRow row;
     row.image = file_name_of({image, image_size});
     row.pc = pc;
-    if (frame.found) {
-      row.routine = {frame.routine, frame.routine_size};
-      row.line = frame.line;
-      row.source = {frame.source, frame.source_size};
+    if (found) {
+      row.routine = short_routine_name(location.routine_name()).substr(0, kRoutineWidth);
+      row.line = location.line;
+      const std::string_view source =
+          full_source_path ? location.source_path() : file_name_of(location.source_path());
+      row.source = source.substr(0, kShownSourceLength);
     }
     const std::size_t before_row = sink.needed();
     put_traceback_row(sink, row);

@@ -35,10 +35,6 @@ std::string_view file_name_of(std::string_view path);
 // A linkage (mangled) name gives the same.
 std::string_view short_routine_name(std::string_view name);
 
-// Whether a source path belongs to the program's own code (under its source
-// tree, fixed at build time), whose routines the traceback names.
-bool is_own_source(std::string_view source_path);
-
 // Appends the header and one row per frame, stopping before the first row
 // that would not fit whole.
 void put_traceback(TextSink& sink, const platform::StackFrames& frames, bool full_source_path);

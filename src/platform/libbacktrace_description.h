@@ -6,40 +6,55 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "platform/interruption.h"
 #include "platform/stack.h"
 
 namespace platform {
 
-// What describe_code_address was asked to call, passed through
-// backtrace_pcinfo as its data.
+// What describe_code_address looks for and where it puts what it finds,
+// passed through backtrace_pcinfo as its data.
 struct CodeDescription {
-  CodeLocationVisitor visit;
-  void* context;
+  std::string_view source_root;
+  CodeLocation* location;
+  bool found = false;
 };
 
+// Copies `text` into a room of kCodeTextCapacity, cut to fit.
+inline std::size_t copy_code_text(const char* text, char* room) {
+  const std::size_t size = std::min(std::strlen(text), kCodeTextCapacity);
+  std::memcpy(room, text, size);
+  return size;
+}
+
 // backtrace_pcinfo's callback: one routine active at the address, inlined ones
-// first. Returns nonzero, which ends the visit, when the visitor asks to stop.
+// first. Returns nonzero, which ends the search, at the first routine whose
+// source lies under the root sought.
 inline int describe_code_location(void* data, std::uintptr_t /*pc*/, const char* filename,
                                   int lineno, const char* function) {
-  const CodeDescription& description = *static_cast<CodeDescription*>(data);
-  if (function == nullptr && filename == nullptr) return 0;
+  CodeDescription& description = *static_cast<CodeDescription*>(data);
+  if (filename == nullptr || !std::string_view(filename).starts_with(description.source_root)) {
+    return 0;
+  }
+  CodeLocation& location = *description.location;
   int status = -1;
   // Demangling allocates from the C library's heap, which a fault report
   // must not: the linkage name is passed on instead.
   char* demangled = function != nullptr && !run_interrupted()
                         ? abi::__cxa_demangle(function, nullptr, nullptr, &status)
                         : nullptr;
-  CodeLocation location;
-  location.routine = status == 0 ? demangled : (function != nullptr ? function : "");
-  location.source = filename != nullptr ? filename : "";
+  const char* routine = status == 0 ? demangled : (function != nullptr ? function : "");
+  location.routine_size = copy_code_text(routine, location.routine);
+  location.source_size = copy_code_text(filename, location.source);
   location.line = lineno > 0 ? static_cast<std::uint32_t>(lineno) : 0;
-  const bool stopped = description.visit(location, description.context);
   std::free(demangled);
-  return stopped ? 1 : 0;
+  description.found = true;
+  return 1;
 }
 
 }  // namespace platform

@@ -31,24 +31,30 @@ void prepare_stack_walk();
 void capture_stack(StackFrames& frames);
 
 // One routine active at a code address, as the program's debug information
-// names it: the routine in the language's own spelling (demangled; inside an
-// exception handler, where demangling could need the allocator, its linkage
-// name may be given instead), the source file as recorded at build time (full
-// path), the line.
+// names it, copied out: the routine in the language's own spelling
+// (demangled; inside an exception handler, where demangling could need the
+// allocator, its linkage name may be given instead), the source file as
+// recorded at build time (full path), the line. A text longer than its room
+// is cut.
+inline constexpr std::size_t kCodeTextCapacity = 1024;
 struct CodeLocation {
-  std::string_view routine;  // empty when unknown
-  std::string_view source;   // empty when unknown
-  std::uint32_t line = 0;    // 0 when unknown
+  char routine[kCodeTextCapacity];
+  std::size_t routine_size = 0;  // 0 when unknown
+  char source[kCodeTextCapacity];
+  std::size_t source_size = 0;  // 0 when unknown
+  std::uint32_t line = 0;       // 0 when unknown
+
+  std::string_view routine_name() const { return {routine, routine_size}; }
+  std::string_view source_path() const { return {source, source_size}; }
 };
 
-// Returns true to stop the visit.
-using CodeLocationVisitor = bool (*)(const CodeLocation& location, void* context);
-
-// Calls `visit` for each routine active at `pc`, the innermost inlined routine
-// first and the routine of the physical frame last; not at all when nothing is
-// known. The views are valid only during the call. May allocate (demangling),
-// except inside an exception handler.
-void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context);
+// Among the routines active at `pc` (the innermost inlined routine first, the
+// routine of the physical frame last), finds the first whose source file
+// starts with `source_root` and copies it into `location`. Returns false when
+// none is known. The caller's filter is data, not a call back: the platform
+// never calls into the code above it. May allocate (demangling), except
+// inside an exception handler.
+bool describe_code_address(std::uintptr_t pc, std::string_view source_root, CodeLocation& location);
 
 // The path of the executable or library containing `pc`, copied into `out`
 // (cut to `capacity`); returns its length, 0 when unknown.

@@ -131,13 +131,15 @@ void capture_stack_from(std::uintptr_t fault_pc, StackFrames& frames) {
   }
 }
 
-void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context) {
+bool describe_code_address(std::uintptr_t pc, std::string_view source_root,
+                           CodeLocation& location) {
   backtrace_state* state = walk_state();
-  if (state == nullptr) return;
-  CodeDescription description{visit, context};
+  if (state == nullptr) return false;
+  CodeDescription description{source_root, &location};
   describing.store(true);
   backtrace_pcinfo(state, pc, describe_code_location, ignore_error, &description);
   describing.store(false);
+  return description.found;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/stack.h"
 
@@ -16,6 +17,6 @@ namespace platform {
 void prepare_code_names();
 
 // describe_code_address's work for one address, on one thread at a time.
-void name_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context);
+bool name_code_address(std::uintptr_t pc, std::string_view source_root, CodeLocation& location);
 
 }  // namespace platform

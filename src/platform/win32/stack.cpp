@@ -136,10 +136,12 @@ void capture_stack_from(CONTEXT& context, StackFrames& frames) {
 #endif
 }
 
-void describe_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context) {
-  if (describing.test_and_set()) return;
-  name_code_address(pc, visit, context);
+bool describe_code_address(std::uintptr_t pc, std::string_view source_root,
+                           CodeLocation& location) {
+  if (describing.test_and_set()) return false;
+  const bool found = name_code_address(pc, source_root, location);
   describing.clear();
+  return found;
 }
 
 std::size_t image_path(std::uintptr_t pc, char* out, std::size_t capacity) {

@@ -135,9 +135,25 @@ const char* recorded_source_path(const char* shown) {
   return recorded;
 }
 
-void describe_with_dbghelp(std::uintptr_t pc, CodeLocationVisitor visit, void* context) {
-  if (!symbols_ready()) return;
+// Copies `text` into a room of kCodeTextCapacity, cut to fit.
+std::size_t copy_code_text(const char* text, char* room) {
+  const std::size_t size = std::min(std::strlen(text), kCodeTextCapacity);
+  std::memcpy(room, text, size);
+  return size;
+}
+
+// dbghelp knows one routine per address, the physical frame's.
+bool describe_with_dbghelp(std::uintptr_t pc, std::string_view source_root,
+                           CodeLocation& location) {
+  if (!symbols_ready()) return false;
   const HANDLE process = GetCurrentProcess();
+
+  LineInfo line{};
+  line.SizeOfStruct = sizeof line;
+  DWORD line_offset = 0;
+  if (dbghelp.line_from_address(process, pc, &line_offset, &line) == 0) return false;
+  const char* source = recorded_source_path(line.FileName);
+  if (source == nullptr || !std::string_view(source).starts_with(source_root)) return false;
 
   constexpr std::size_t kLongestName = 1024;
   alignas(SymbolInfo) char storage[sizeof(SymbolInfo) + kLongestName];
@@ -146,32 +162,22 @@ void describe_with_dbghelp(std::uintptr_t pc, CodeLocationVisitor visit, void* c
   symbol->SizeOfStruct = sizeof(SymbolInfo);
   symbol->MaxNameLen = kLongestName;
   DWORD64 symbol_offset = 0;
-  const bool named = dbghelp.from_address(process, pc, &symbol_offset, symbol) != 0;
-
-  LineInfo line{};
-  line.SizeOfStruct = sizeof line;
-  DWORD line_offset = 0;
-  const bool placed = dbghelp.line_from_address(process, pc, &line_offset, &line) != 0;
-  if (!named && !placed) return;
-
-  CodeLocation location;
-  char* demangled = nullptr;
-  if (named) {
+  location.routine_size = 0;
+  if (dbghelp.from_address(process, pc, &symbol_offset, symbol) != 0) {
+    char* demangled = nullptr;
     int status = -1;
     // A linkage name, should dbghelp give one, is the compiler's mangled one;
     // demangling allocates, which a fault report must not.
     if (std::strncmp(symbol->Name, "_Z", 2) == 0 && !run_interrupted()) {
       demangled = abi::__cxa_demangle(symbol->Name, nullptr, nullptr, &status);
     }
-    location.routine = status == 0 ? demangled : symbol->Name;
+    location.routine_size =
+        copy_code_text(status == 0 ? demangled : symbol->Name, location.routine);
+    std::free(demangled);
   }
-  if (placed) {
-    const char* source = recorded_source_path(line.FileName);
-    location.source = source != nullptr ? source : "";
-    location.line = line.LineNumber;
-  }
-  visit(location, context);
-  std::free(demangled);
+  location.source_size = copy_code_text(source, location.source);
+  location.line = line.LineNumber;
+  return true;
 }
 
 }  // namespace
@@ -180,8 +186,8 @@ void describe_with_dbghelp(std::uintptr_t pc, CodeLocationVisitor visit, void* c
 // (in the exception route, on a thread of its own with a fresh stack).
 void prepare_code_names() {}
 
-void name_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context) {
-  describe_with_dbghelp(pc, visit, context);
+bool name_code_address(std::uintptr_t pc, std::string_view source_root, CodeLocation& location) {
+  return describe_with_dbghelp(pc, source_root, location);
 }
 
 }  // namespace platform

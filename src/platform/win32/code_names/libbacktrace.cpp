@@ -125,12 +125,13 @@ void prepare_code_names() {
   if (names_heap == nullptr) names_heap = HeapCreate(0, 0, 0);
 }
 
-void name_code_address(std::uintptr_t pc, CodeLocationVisitor visit, void* context) {
+bool name_code_address(std::uintptr_t pc, std::string_view source_root, CodeLocation& location) {
   backtrace_state* names = names_state();
   std::uintptr_t linked = 0;
-  if (names == nullptr || !linked_address(pc, linked)) return;
-  CodeDescription description{visit, context};
+  if (names == nullptr || !linked_address(pc, linked)) return false;
+  CodeDescription description{source_root, &location};
   backtrace_pcinfo(names, linked, describe_code_location, ignore_error, &description);
+  return description.found;
 }
 
 }  // namespace platform
