@@ -6,10 +6,8 @@
 
 #include <cxxabi.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "platform/interruption.h"
@@ -24,13 +22,6 @@ struct CodeDescription {
   CodeLocation* location;
   bool found = false;
 };
-
-// Copies `text` into a room of kCodeTextCapacity, cut to fit.
-inline std::size_t copy_code_text(const char* text, char* room) {
-  const std::size_t size = std::min(std::strlen(text), kCodeTextCapacity);
-  std::memcpy(room, text, size);
-  return size;
-}
 
 // backtrace_pcinfo's callback: one routine active at the address, inlined ones
 // first. Returns nonzero, which ends the search, at the first routine whose
@@ -49,8 +40,8 @@ inline int describe_code_location(void* data, std::uintptr_t /*pc*/, const char*
                         ? abi::__cxa_demangle(function, nullptr, nullptr, &status)
                         : nullptr;
   const char* routine = status == 0 ? demangled : (function != nullptr ? function : "");
-  location.routine_size = copy_code_text(routine, location.routine);
-  location.source_size = copy_code_text(filename, location.source);
+  location.set_routine(routine);
+  location.set_source(filename);
   location.line = lineno > 0 ? static_cast<std::uint32_t>(lineno) : 0;
   std::free(demangled);
   description.found = true;

@@ -46,6 +46,15 @@ struct CodeLocation {
 
   std::string_view routine_name() const { return {routine, routine_size}; }
   std::string_view source_path() const { return {source, source_size}; }
+  void set_routine(std::string_view name) { routine_size = copy_cut(name, routine); }
+  void set_source(std::string_view path) { source_size = copy_cut(path, source); }
+
+ private:
+  static std::size_t copy_cut(std::string_view text, char* room) {
+    const std::size_t size = text.size() < kCodeTextCapacity ? text.size() : kCodeTextCapacity;
+    text.copy(room, size);
+    return size;
+  }
 };
 
 // Among the routines active at `pc` (the innermost inlined routine first, the

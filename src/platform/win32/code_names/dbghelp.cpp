@@ -135,13 +135,6 @@ const char* recorded_source_path(const char* shown) {
   return recorded;
 }
 
-// Copies `text` into a room of kCodeTextCapacity, cut to fit.
-std::size_t copy_code_text(const char* text, char* room) {
-  const std::size_t size = std::min(std::strlen(text), kCodeTextCapacity);
-  std::memcpy(room, text, size);
-  return size;
-}
-
 // dbghelp knows one routine per address, the physical frame's.
 bool describe_with_dbghelp(std::uintptr_t pc, std::string_view source_root,
                            CodeLocation& location) {
@@ -162,7 +155,6 @@ bool describe_with_dbghelp(std::uintptr_t pc, std::string_view source_root,
   symbol->SizeOfStruct = sizeof(SymbolInfo);
   symbol->MaxNameLen = kLongestName;
   DWORD64 symbol_offset = 0;
-  location.routine_size = 0;
   if (dbghelp.from_address(process, pc, &symbol_offset, symbol) != 0) {
     char* demangled = nullptr;
     int status = -1;
@@ -171,11 +163,10 @@ bool describe_with_dbghelp(std::uintptr_t pc, std::string_view source_root,
     if (std::strncmp(symbol->Name, "_Z", 2) == 0 && !run_interrupted()) {
       demangled = abi::__cxa_demangle(symbol->Name, nullptr, nullptr, &status);
     }
-    location.routine_size =
-        copy_code_text(status == 0 ? demangled : symbol->Name, location.routine);
+    location.set_routine(status == 0 ? demangled : symbol->Name);
     std::free(demangled);
   }
-  location.source_size = copy_code_text(source, location.source);
+  location.set_source(source);
   location.line = line.LineNumber;
   return true;
 }
