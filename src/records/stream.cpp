@@ -20,10 +20,7 @@ class StreamBytes final : public text::ByteSource {
  public:
   explicit StreamBytes(Stream& stream)
       : stream_(stream),
-        read_ahead_(
-            stream.disk_file() &&
-            (stream.owns_handle() ||
-             stream.handle() == platform::standard_handle(platform::StandardStream::input))) {}
+        read_ahead_((stream.disk_file() && stream.owns_handle()) || stream.gives_back_input()) {}
 
   Chunk read(char* buffer, std::size_t capacity) override {
     const std::size_t wanted = read_ahead_ ? capacity : std::min<std::size_t>(capacity, 1);

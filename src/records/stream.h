@@ -67,6 +67,9 @@ class Stream {
   // A character device: a terminal, or the null device.
   bool terminal() const { return opening_.terminal; }
   bool truncate_pending() const { return opening_.truncate_pending; }
+  // Console input from a seekable standard input, which takes back at close
+  // what was read ahead of the last value used.
+  bool gives_back_input() const { return ending_row_.facts.gives_back_input; }
   void truncate_done() { opening_.truncate_pending = false; }
 
   // The OS code of the failure about to be reported; fail_stream takes it.
