@@ -4,7 +4,6 @@
 #include <new>
 
 #include "diagnostics/issue.h"
-#include "platform/process.h"
 #include "records/stream.h"
 #include "text/free_form_scanner.h"
 
