@@ -80,6 +80,7 @@ TEST(WindowsConsoleInput, WesternConsoleHandsOverLookAlikes) {
     std::string group;  // the file name's group code, when one is written
   };
   const Case cases[] = {
+      {"M\u01021", 0, "MA1   "},      // MĂ1
       {"M\u01031", 0, "Ma1   "},      // Mă1
       {"\u0162\u00CE", 0, "TI    "},  // ŢÎ: 437 has neither (850 has Î)
       {"\u0218A", 43, ""},            // ȘA: no look-alike
