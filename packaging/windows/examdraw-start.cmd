@@ -216,12 +216,17 @@ rem (none of the letters that also stand for parts of a name, as in %%~nx).
 rem Without one free, nothing is listed.
 set "letter="
 for %%c in (r q j k w y v u b g h m l o c i e) do (
-  if not defined letter if not exist "*%%%%c*" set "letter=%%c"
+  if not defined letter call :try_letter %%c
 )
 if defined letter exit /b 0
 set "letter=r"
 if defined saved rd /s /q "%saved%" 2>nul
 set "saved="
+exit /b 0
+
+:try_letter
+rem The pattern is made as the line is read: "*%r*" for the letter r.
+if not exist "*%%%~1*" set "letter=%~1"
 exit /b 0
 
 rem The lines below are written from docs/error-explanations.txt by
