@@ -41,24 +41,28 @@ endif()
 message(STATUS "Windows end-to-end tests: ${EXAMDRAW_MINGW64_CXX} and ${EXAMDRAW_WINE64}")
 
 include(ExternalProject)
-# Only the program, the code page check and the exception probe
-# (tests/windows): the Windows packaging texts are not needed for the tests.
+# Only the program, the code page check, the exception probe and the file
+# holder (tests/windows): the Windows packaging texts are not needed for the
+# tests.
 # Under make, $(MAKE) shares the outer build's job slots.
 # The targets one after the other: a Makefile build of several goals at
 # once may build their common library twice at the same time.
 if(CMAKE_GENERATOR MATCHES "Make")
   set(_examdraw_windows_build_command "$(MAKE)" examdraw
       COMMAND "$(MAKE)" examdraw_code_page_check
-      COMMAND "$(MAKE)" examdraw_exception_probe)
+      COMMAND "$(MAKE)" examdraw_exception_probe
+      COMMAND "$(MAKE)" examdraw_file_holder)
 else()
   set(_examdraw_windows_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw
       COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_code_page_check
-      COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_exception_probe)
+      COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_exception_probe
+      COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_file_holder)
 endif()
 set(_examdraw_windows_dir ${CMAKE_BINARY_DIR}/windows-x86_64)
 set(_examdraw_windows_exe ${_examdraw_windows_dir}/examdraw.exe)
 set(_examdraw_code_page_check ${_examdraw_windows_dir}/examdraw_code_page_check.exe)
 set(_examdraw_windows_probe ${_examdraw_windows_dir}/examdraw_exception_probe.exe)
+set(_examdraw_file_holder ${_examdraw_windows_dir}/examdraw_file_holder.exe)
 set(_examdraw_wine_prefix ${_examdraw_windows_dir}/wineprefix)
 
 ExternalProject_Add(examdraw_windows
@@ -77,7 +81,7 @@ ExternalProject_Add(examdraw_windows
   # with the sources.
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${_examdraw_windows_exe} ${_examdraw_code_page_check}
-                   ${_examdraw_windows_probe})
+                   ${_examdraw_windows_probe} ${_examdraw_file_holder})
 
 # The wine session around the tests: started before the first, stopped
 # after the last (see wine_session.cmake).
@@ -129,7 +133,8 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_examdraw_wine_prope
 # display, so that the Notepad it starts cannot show a window.
 add_test(NAME wine64.Launcher.NamesTheFileItsRunWroteOrExplainsTheEnd
          COMMAND ${CMAKE_COMMAND} -DWINE64=${EXAMDRAW_WINE64} -DLAUNCHER=${EXAMDRAW_LAUNCHER}
-                 -DPROGRAM=${_examdraw_windows_exe} -DWORK=${_examdraw_windows_dir}/launcher-test
+                 -DPROGRAM=${_examdraw_windows_exe} -DHOLDER=${_examdraw_file_holder}
+                 -DWORK=${_examdraw_windows_dir}/launcher-test
                  -DCONTROL_C=${PROJECT_SOURCE_DIR}/tests/packaging/launcher_control_c.sh
                  -P ${PROJECT_SOURCE_DIR}/tests/packaging/launcher_wine_test.cmake)
 set_tests_properties(wine64.Launcher.NamesTheFileItsRunWroteOrExplainsTheEnd PROPERTIES

@@ -13,7 +13,8 @@ rem
 rem A file name is never part of a line that cmd parses: names are only
 rem ever FOR variables, which cmd puts in after it has read the line.
 rem Delayed expansion is off, so that a "!" in a name stays as it is, except
-rem where two last lines of result files are compared.
+rem where two last lines of result files are compared: no name is in those
+rem lines.
 setlocal EnableExtensions DisableDelayedExpansion
 set "here=%~dp0"
 rem pushd also reaches a network folder (\\server\...), through a drive letter.
@@ -25,12 +26,17 @@ if not exist ".\examdraw.exe" goto no_program
 rem The result files of the folder before the run, copied aside: afterwards
 rem the one this run wrote has no copy, or a last line other than its copy's
 rem (a new stamp, to the second, or a table cut short). Folders, other
-rem extensions and dates in the future cannot pass for it.
+rem extensions and dates in the future cannot pass for it. Each also leaves
+rem its size and time (name.rez.print), which decide for a file that cannot
+rem be copied before or after the run (another program holds it, sharing
+rem nothing): it is this run's only if they changed.
 set "saved=%TEMP%\examdraw-start-%RANDOM%%RANDOM%"
 mkdir "%saved%" 2>nul
 if not exist "%saved%\" set "saved="
-if defined saved for %%r in (*.rez) do (
-  if /i "%%~xr"==".rez" copy /b "%%~r" "%saved%\" >nul 2>nul
+call :choose_letter
+if defined saved for %%%letter% in (*.rez) do (
+  if /i "%%~x%letter%"==".rez" copy /b "%%~%letter%" "%saved%\" >nul 2>nul
+  if /i "%%~x%letter%"==".rez" echo %%~z%letter% %%~t%letter% .>"%saved%\%%~nx%letter%.print"
 )
 
 .\examdraw.exe
@@ -41,6 +47,8 @@ echo/
 if "%status%"=="1" goto stopped
 if "%status%"=="2" goto stopped
 if not "%status%"=="0" goto failed
+rem The run may have added a name that holds the letter chosen before it.
+call :choose_letter
 if not defined saved goto no_listing
 
 rem Control-C ends the program with status 0 too: then no file, or one that
@@ -124,25 +132,37 @@ rem before the run as was.tmp, if it had one. It was written by this
 rem run when it had none or its last line differs; it is complete when its
 rem last line is a stamp, six numbers (" 2026-12-14   18:17:01"): no other
 rem line of a result file splits into six parts at "-", ":" and blanks.
+rem Its size and time are in print.tmp, and from before the run in
+rem then.tmp: they decide instead when it could not be copied now or then.
 rem They are read under those fixed names from their own folder: not every
-rem cmd takes a quoted name in for /f.
-setlocal EnableDelayedExpansion
+rem cmd takes a quoted name in for /f. The folder's name is read with delayed
+rem expansion off, which would drop a "!" in it.
+setlocal
 set "result="
 set "stamp="
 set "last_now="
 set "last_was="
+set "by_print="
+set "print_now="
+set "print_then="
 pushd "%saved%"
-for /f "tokens=1-7* delims=-: " %%a in (now.tmp) do (
+if exist now.tmp for /f "tokens=1-7* delims=-: " %%a in (now.tmp) do (
   set "last_now=%%a %%b %%c %%d %%e %%f %%g %%h"
   set "stamp="
   if not "%%f"=="" if "%%g"=="" set "stamp=yes"
 )
-if not exist was.tmp set "result=yes"
 if exist was.tmp for /f "tokens=1-7* delims=-: " %%a in (was.tmp) do (
   set "last_was=%%a %%b %%c %%d %%e %%f %%g %%h"
 )
+if exist then.tmp for /f "delims=" %%a in (then.tmp) do set "print_then=%%a"
+for /f "delims=" %%a in (print.tmp) do set "print_now=%%a"
+if not exist now.tmp set "by_print=yes"
+if not exist was.tmp set "by_print=yes"
 popd
-if not "!last_now!"=="!last_was!" set "result=yes"
+setlocal EnableDelayedExpansion
+if not defined by_print if not "!last_now!"=="!last_was!" set "result=yes"
+if defined by_print if not "!print_now!"=="!print_then!" set "result=yes"
+endlocal & set "result=%result%"
 endlocal & set "changed=%result%" & set "complete=%stamp%"
 exit /b 0
 
@@ -154,11 +174,13 @@ rem them and opens it in Notepad when it is complete.
 set "written_count=0"
 set "written_complete="
 set "shown="
-for %%r in (*.rez) do (
-  if /i "%%~xr"==".rez" (
-    del /f /q "%saved%\now.tmp" "%saved%\was.tmp" 2>nul
-    copy /b /y "%%~r" "%saved%\now.tmp" >nul 2>nul
-    if exist "%saved%\%%~nxr" copy /b /y "%saved%\%%~nxr" "%saved%\was.tmp" >nul 2>nul
+for %%%letter% in (*.rez) do (
+  if /i "%%~x%letter%"==".rez" (
+    del /f /q "%saved%\now.tmp" "%saved%\was.tmp" "%saved%\then.tmp" 2>nul
+    copy /b /y "%%~%letter%" "%saved%\now.tmp" >nul 2>nul
+    if exist "%saved%\%%~nx%letter%" copy /b /y "%saved%\%%~nx%letter%" "%saved%\was.tmp" >nul 2>nul
+    if exist "%saved%\%%~nx%letter%.print" copy /b /y "%saved%\%%~nx%letter%.print" "%saved%\then.tmp" >nul 2>nul
+    echo %%~z%letter% %%~t%letter% .>"%saved%\print.tmp"
     call :examine
     if defined changed (
       set /a written_count+=1
@@ -167,8 +189,8 @@ for %%r in (*.rez) do (
       set "show_this="
       if defined showing if not defined shown set "show_this=yes"
       if defined show_this set "shown=yes"
-      if defined show_this echo   %%~r
-      if defined show_this if defined complete start "" "%SystemRoot%\System32\notepad.exe" "%%~r"
+      if defined show_this echo   %%~%letter%
+      if defined show_this if defined complete start "" "%SystemRoot%\System32\notepad.exe" "%%~%letter%"
     )
   )
 )
@@ -183,6 +205,28 @@ exit /b 0
 
 :show_here
 for %%d in ("%here%") do echo   %%~d
+exit /b 0
+
+:choose_letter
+rem The letter of the loops over the folder's files. cmd puts a loop
+rem variable's value into the line and reads that again: wine's cmd took the
+rem "%r" in a name such as 100%rezultat.rez for the variable once more,
+rem without end. So the loops use a letter that follows "%" in no name here
+rem (none of the letters that also stand for parts of a name, as in %%~nx).
+rem Without one free, nothing is listed.
+set "letter="
+for %%c in (r q j k w y v u b g h m l o c i e) do (
+  if not defined letter call :try_letter %%c
+)
+if defined letter exit /b 0
+set "letter=r"
+if defined saved rd /s /q "%saved%" 2>nul
+set "saved="
+exit /b 0
+
+:try_letter
+rem The pattern is made as the line is read: "*%r*" for the letter r.
+if not exist "*%%%~1*" set "letter=%~1"
 exit /b 0
 
 rem The lines below are written from docs/error-explanations.txt by

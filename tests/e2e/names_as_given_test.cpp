@@ -72,17 +72,19 @@ TEST(NamesAsGiven, SymbolicLinkBeforeDotDotIsFollowed) {
   EXPECT_EQ(read_file(dir / "notes.txt"), "the teacher's notes\n");
 }
 
+// "Grupa /../x" names the folder "Numere de ordine - Grupa " before it steps
+// back out: on Windows too, where the system itself would fold the two parts
+// away as text and write "x .rez" beside the program.
 TEST(NamesAsGiven, GroupCodeThroughAMissingFolderIsNotFound) {
-  if (!runs_natively()) {
-    GTEST_SKIP() << "Windows itself folds \"..\" in a name as text: it finds no missing folder";
+  for (const std::string code : {"/../", "/../x", "/..", "/./../"}) {
+    TempDir dir;
+    const RunResult run = run_program({.input = "'" + code + "'\n3\n", .directory = dir.path()});
+    ASSERT_TRUE(run.exited) << code;
+    EXPECT_EQ(run.status, 29) << code << run.err;
+    EXPECT_TRUE(run.err.starts_with(stream_failure_head(29, "file not found", kResultFileUnit)))
+        << code << run.err;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << code;
   }
-  TempDir dir;
-  const RunResult run = run_program({.input = "'/../'\n3\n", .directory = dir.path()});
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.status, 29);
-  EXPECT_TRUE(run.err.starts_with(stream_failure_head(29, "file not found", kResultFileUnit)))
-      << run.err;
-  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 // The current folder's name has letters that the ANSI code page lacks, and a

@@ -62,5 +62,56 @@ TEST(WindowsConsoleInput, TypedLettersNameTheFile) {
   }
 }
 
+// On a Western Windows (console code page 437 here, as on an English one, or
+// 850; ANSI 1252) the letters the console's code page lacks never reach the
+// program: the console hands over its best-fit look-alike (a for a-breve, T
+// for T-cedilla), and the file is named with that; a letter with none arrives
+// as "?", a name the system refuses (43).
+TEST(WindowsConsoleInput, WesternConsoleHandsOverLookAlikes) {
+  if (runs_natively()) GTEST_SKIP() << "Windows console code pages, under wine";
+  constexpr const char* kEnglish = "en_US.UTF-8";
+  if (!locale_available(kEnglish)) {
+    if (every_tool_required()) FAIL() << "needs the " << kEnglish << " locale (locales-all)";
+    GTEST_SKIP() << "skipped: needs the " << kEnglish << " locale (apt-get install locales-all)";
+  }
+  struct Case {
+    std::string typed;  // UTF-8 at the terminal
+    int status;
+    std::string group;  // the file name's group code, when one is written
+  };
+  const Case cases[] = {
+      {"M\u01021", 0, "MA1   "},      // MĂ1
+      {"M\u01031", 0, "Ma1   "},      // Mă1
+      {"\u0162\u00CE", 0, "TI    "},  // ŢÎ: 437 has neither (850 has Î)
+      {"\u0218A", 43, ""},            // ȘA: no look-alike
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TempDir dir;
+    TerminalSession session(
+        {.environment = {{"LANG", kEnglish}, {"LC_ALL", kEnglish}}, .directory = dir.path()});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for_output(" Grupa:", 60)) << session.finish(5).out;
+    ASSERT_TRUE(session.wait_until_waiting());
+    session.type(c.typed + "\r");
+    ASSERT_TRUE(session.wait_for_output("Numar de studenti in grupa:", 60))
+        << ::testing::PrintToString(session.finish(5).out);
+    ASSERT_TRUE(session.wait_until_waiting());
+    session.type("3\r");
+    const RunResult run = session.finish(60);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      names += entry.path().filename().string() + "|";
+    }
+    if (c.group.empty()) {
+      EXPECT_TRUE(names.empty()) << names;
+    } else {
+      EXPECT_EQ(names, "Numere de ordine - Grupa " + c.group + ".rez|");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -65,6 +65,25 @@ TEST(WindowsFileNames, ConsoleFileNamesFollowTheSameRules) {
   }
 }
 
+// The superscript digits 1, 2 and 3 (bytes B9, B2 and B3 in code page 1252,
+// the ANSI code page of an English system) make ports too.
+TEST(WindowsFileNames, SuperscriptPortNamesAreRefused) {
+  if (runs_natively()) GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
+  const char* const locale = "en_US.UTF-8";  // ANSI code page 1252 under wine
+  if (!locale_available(locale)) {
+    GTEST_SKIP() << "skipped: needs the " << locale << " locale (apt-get install locales-all)";
+  }
+  for (const std::string code : {"\\COM\xB9", "/com\xB2", "\\LPT\xB3", "/lpt\xB9.x"}) {
+    TempDir dir;
+    const RunResult run = run_program({.input = "'" + code + "'\n3\n",
+                                       .environment = {{"LANG", locale}, {"LC_ALL", locale}},
+                                       .directory = dir.path()});
+    EXPECT_EQ(run.status, 43) << code << run.err;
+    EXPECT_EQ(run.err.substr(0, kRefused.size()), kRefused) << code << run.err;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << code;
+  }
+}
+
 TEST(WindowsFileNames, FolderInTheGroupCodeStillNeedsTheFolder) {
   if (runs_natively()) GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
   for (const std::string code : {"a\\b", "a/b"}) {

@@ -39,7 +39,7 @@ foreach(command
     "if not \"%status%\"==\"0\" goto failed" # only status 0 is a success
     "set /a \"number=status & 65535\""     # the error number of a severe status
     "call :explain %number%"               # its explanation
-    "start \"\" \"%SystemRoot%\\System32\\notepad.exe\" \"%%~r\"" # Notepad itself, not one in the folder
+    "start \"\" \"%SystemRoot%\\System32\\notepad.exe\" \"%%~%letter%\"" # Notepad itself, not one in the folder
     "\npopd\n"                             # leaves the folder (and a drive letter pushd made)
     "\npause\n")                           # the window stays open until a key is pressed
   string(FIND "${text}" "${command}" at)

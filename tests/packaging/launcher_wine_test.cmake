@@ -1,13 +1,15 @@
 # The Windows launcher examdraw-start.cmd run by wine's cmd.exe next to the
 # 64-bit Windows program, in a folder set against it: a script named like the
 # tail of a group code, a notepad.bat, a folder named x.rez, a file whose
-# short name ends in .REZ, and a .rez dated a year ahead. After a run it must
-# name (and open) the file that run wrote and nothing else, never run a
-# command hidden in a name, explain a failure from the table of explanations,
-# and after control-C say that the draw was stopped and open nothing.
+# short name ends in .REZ, a .rez dated a year ahead, and one whose name holds
+# "%" and a loop letter. After a run it must name (and open) the file that run
+# wrote and nothing else, also with a "!" in TEMP or another group's file held
+# open by another program, never run a command hidden in a name, explain a
+# failure from the table of explanations, and after control-C say that the
+# draw was stopped and open nothing.
 #   cmake -DWINE64=<wine64> -DLAUNCHER=<examdraw-start.cmd> -DPROGRAM=<examdraw.exe>
-#         -DCONTROL_C=<launcher_control_c.sh> -DWORK=<scratch directory>
-#         -P launcher_wine_test.cmake
+#         -DHOLDER=<examdraw_file_holder.exe> -DCONTROL_C=<launcher_control_c.sh>
+#         -DWORK=<scratch directory> -P launcher_wine_test.cmake
 # WINEPREFIX comes from the environment (the wine session of the tests).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -27,6 +29,9 @@ if(NOT touched EQUAL 0)
   message(FATAL_ERROR "touch could not date ${future} ahead")
 endif()
 file(SHA256 "${future}" future_content)
+# cmd puts a loop variable's value into the line and reads it again: wine's
+# cmd took the "%r" of this name for the variable once more, without end.
+file(WRITE "${WORK}/100%rezultat.rez" "not a result either\r\n")
 
 function(check_nothing_ran after)
   file(GLOB marks ${WORK}/ran-*.txt)
@@ -43,17 +48,22 @@ function(check_no_complaint text)
   endif()
 endfunction()
 
-# Runs the launcher with the given answers, and a last empty line for pause.
+# Runs the launcher with the given answers, and a last empty line for pause;
+# through the Windows command after `out` when there is one.
 function(run_launcher answers out)
+  set(command ${ARGN})
+  if(NOT command)
+    set(command cmd /c examdraw-start.cmd)
+  endif()
   file(WRITE ${WORK}/answers.txt "${answers}\n")
   execute_process(
-    COMMAND ${WINE64} cmd /c examdraw-start.cmd
+    COMMAND ${WINE64} ${command}
     WORKING_DIRECTORY ${WORK}
     INPUT_FILE ${WORK}/answers.txt
     OUTPUT_VARIABLE output ERROR_VARIABLE errors
     RESULT_VARIABLE status TIMEOUT 120)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cmd /c examdraw-start.cmd ended with ${status}:\n${output}\n${errors}")
+    message(FATAL_ERROR "${command} ended with ${status}:\n${output}\n${errors}")
   endif()
   check_nothing_ran("the answers ${answers}")
   check_no_complaint("${output}${errors}")
@@ -66,8 +76,7 @@ set(stopped "The draw was stopped before its end: no file is opened.")
 # Each run names its own file, whatever else the folder holds: a later one,
 # the same group again (within the same minute), names that cmd would read as
 # commands or variables.
-foreach(group "A1" "B2" "A1" "X&pwn" "M&I" "E%OS%" "G!H" "C^pwn")
-  run_launcher("${group}\n3\n" output)
+function(result_name group out)
   string(LENGTH "${group}" length)
   set(padded "${group}")
   if(length LESS 6)
@@ -75,14 +84,42 @@ foreach(group "A1" "B2" "A1" "X&pwn" "M&I" "E%OS%" "G!H" "C^pwn")
     string(REPEAT " " ${blanks} padding)
     string(APPEND padded "${padding}")
   endif()
-  set(name "Numere de ordine - Grupa ${padded}.rez")
+  set(${out} "Numere de ordine - Grupa ${padded}.rez" PARENT_SCOPE)
+endfunction()
+
+# The launcher's output after a run for `group` names that run's file, once,
+# and nothing else. `how` says what the run was.
+function(check_named_alone group output how)
+  result_name("${group}" name)
   string(FIND "${output}" "${name}" at)
   string(FIND "${output}" "${name}" last REVERSE)
   if(at EQUAL -1 OR NOT at EQUAL last OR NOT output MATCHES "${named}Numere de ordine" OR output MATCHES "Grupa OLD"
-     OR output MATCHES "stopped")
-    message(FATAL_ERROR "after the run for ${group} the launcher did not name \"${name}\" once and alone:\n${output}")
+     OR output MATCHES "stopped" OR output MATCHES "Several")
+    message(FATAL_ERROR "after the run for ${group}${how} the launcher did not name \"${name}\" once and alone:\n${output}")
   endif()
+endfunction()
+
+foreach(group "A1" "B2" "A1" "X&pwn" "M&I" "E%OS%" "G!H" "C^pwn" "1%r")
+  run_launcher("${group}\n3\n" output)
+  check_named_alone("${group}" "${output}" "")
 endforeach()
+
+# A "!" in TEMP, where the launcher keeps its lists (a Windows account name
+# may hold one).
+file(MAKE_DIRECTORY "${WORK}/te!mp")
+file(WRITE "${WORK}/bang-temp.cmd" "@set \"TEMP=%~dp0te!mp\"\r\n@call examdraw-start.cmd\r\n")
+run_launcher("T1\n3\n" output cmd /c bang-temp.cmd)
+check_named_alone("T1" "${output}" " with a \"!\" in TEMP")
+file(GLOB left "${WORK}/te!mp/*")
+if(left)
+  message(FATAL_ERROR "the launcher left its lists in TEMP: ${left}")
+endif()
+
+# Another group's table held open, sharing nothing, by another program (a
+# spreadsheet) all through the run: not this run's file.
+result_name("A1" held)
+run_launcher("H1\n3\n" output ${HOLDER} "${held}" "cmd /c examdraw-start.cmd")
+check_named_alone("H1" "${output}" " with \"${held}\" held open")
 file(SHA256 "${future}" old)
 if(NOT old STREQUAL future_content)
   message(FATAL_ERROR "the file dated ahead was changed")

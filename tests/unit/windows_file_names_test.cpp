@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -36,6 +37,12 @@ TEST(WindowsFileNames, WhatWindowsWouldTakeForSomethingElse) {
       {"Numere de ordine - Grupa \\AUX  .rez", Fault::device},
       {"Numere de ordine - Grupa \\com1 .rez", Fault::device},
       {"Numere de ordine - Grupa \\Lpt9 .rez", Fault::device},
+      // The superscript digits count as digits (a narrow name is read one
+      // byte a character, ISO 8859-1: B9, B2, B3 are the superscripts 1, 2, 3).
+      {"Numere de ordine - Grupa \\COM\xB9 .rez", Fault::device},
+      {"Numere de ordine - Grupa /com\xB2 .rez", Fault::device},
+      {"Numere de ordine - Grupa \\LPT\xB3 .rez", Fault::device},
+      {"C:\\exam\\lpt\xB9.txt", Fault::device},
       {"Numere de ordine - Grupa \\PRN.x .rez", Fault::device},
       {"Numere de ordine - Grupa \\con. .rez", Fault::device},
       {"C:\\exam\\nul", Fault::device},
@@ -46,6 +53,8 @@ TEST(WindowsFileNames, WhatWindowsWouldTakeForSomethingElse) {
       {"Numere de ordine - Grupa \\COM0 .rez", Fault::none},
       {"Numere de ordine - Grupa \\COM  .rez", Fault::none},
       {"Numere de ordine - Grupa \\LPT10.rez", Fault::none},
+      {"Numere de ordine - Grupa \\COM\xBC .rez", Fault::none},  // a fraction, not a digit
+      {"Numere de ordine - Grupa \\NUL\xB9 .rez", Fault::none},
       {"Numere de ordine - Grupa \\xNUL .rez", Fault::none},
       {"Numere de ordine - Grupa \\ NUL .rez", Fault::none},      // a leading blank stays
       {"Numere de ordine - Grupa NUL   .rez", Fault::none},       // inside the name
@@ -61,10 +70,69 @@ TEST(WindowsFileNames, WhatWindowsWouldTakeForSomethingElse) {
   }
 }
 
+// What the system reads in a name it is handed is UTF-16: the same rules,
+// for characters that no single byte holds.
+TEST(WindowsFileNames, RulesReadUtf16Names) {
+  using Fault = WindowsNameFault;
+  struct Case {
+    std::u16string name;
+    Fault fault;
+  };
+  const Case cases[] = {
+      {u"Numere de ordine - Grupa \\COM\u00B9 .rez", Fault::device},
+      {u"Numere de ordine - Grupa \\lpt\u00B3 .rez", Fault::device},
+      {u"Numere de ordine - Grupa \\COM\u2079 .rez", Fault::none},  // superscript 9: no port
+      {u"Numere de ordine - Grupa \\NUL\u0103 .rez", Fault::none},  // NUL and a-breve
+      {u"Numere de ordine - Grupa \u0102:B  .rez", Fault::stray_colon},
+      {u"\u0102:\\exam\\a.rez", Fault::stray_colon},  // no drive letter
+      {u"Numere de ordine - Grupa \u0102\u0219   .rez", Fault::none},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(windows_name_fault(c.name), c.fault) << testing::PrintToString(c.name);
+  }
+}
+
+// Windows folds "a\.." away as text, where POSIX looks "a" up first: the
+// folders that a ".." leaves behind, which must exist all the same.
+TEST(WindowsFileNames, FoldersThatAParentStepLeavesBehind) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> folders;
+  };
+  const Case cases[] = {
+      {"Numere de ordine - Grupa /../x .rez", {"Numere de ordine - Grupa "}},
+      {"Numere de ordine - Grupa \\..\\  .rez", {"Numere de ordine - Grupa "}},
+      {"C:\\exam\\Numere de ordine - Grupa /../x .rez", {"C:\\exam\\Numere de ordine - Grupa "}},
+      {"a/b/../../c", {"a/b", "a/b/.."}},
+      {"x/./../y", {"x/."}},
+      {"a/..", {"a"}},
+      {"../../x", {".."}},
+      {"C:\\exam\\..\\x", {"C:\\exam"}},
+      // Nothing left behind: no parent step, one at the start, one past the root.
+      {"Numere de ordine - Grupa X1    .rez", {}},
+      {"Numere de ordine - Grupa a\\b     .rez", {}},
+      {"..\\x", {}},
+      {"\\..\\x", {}},
+      {"a/.../b", {}},
+      {"a/..b/c", {}},
+      {"a/b../c", {}},
+      // "\\?\" hands the name to the file system unfolded.
+      {"\\\\?\\C:\\a\\..\\b", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> folders;
+    for (const std::size_t length : folders_left_by_parent_steps(c.name)) {
+      folders.push_back(c.name.substr(0, length));
+    }
+    EXPECT_EQ(folders, c.folders) << '"' << c.name << '"';
+  }
+}
+
 // The checks are constant expressions, usable wherever a name is known early.
 static_assert(windows_name_fault("a\\NUL.rez") == WindowsNameFault::device);
 static_assert(windows_name_fault("ab:c") == WindowsNameFault::stray_colon);
 static_assert(windows_name_fault("a:b") == WindowsNameFault::none);  // b on drive A
+static_assert(windows_name_fault(u"a\\COM\u00B2.rez") == WindowsNameFault::device);
 
 }  // namespace
 }  // namespace platform

@@ -4,7 +4,13 @@
 // Windows), while a name handed to CreateFileA is read in the ANSI code page
 // (1250 there): the same byte is another letter in each. So what is read from
 // a real console is converted to the ANSI code page before the reader sees
-// it, and a group code names its file with the letters that were typed.
+// it, and a group code names its file with the letters the console delivered.
+// Those are the letters typed only where the console's code page has them:
+// for one it lacks, the console itself hands over its best-fit look-alike
+// (on a Western Windows, code page 437 or 850, a-breve becomes a and
+// T-cedilla T), or "?" when there is none, a name the file system refuses
+// (43). Reading the console in UTF-16 would not keep them: the ANSI code page
+// of such a system (1252) lacks them too, and the file is opened in it.
 // Redirected input (a file, a pipe) is passed on unchanged: its bytes are the
 // file's own.
 #include "platform/win32/console_input.h"

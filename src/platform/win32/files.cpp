@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <string>
 
 #include "platform/win32/console_input.h"
 #include "platform/windows_file_names.h"
@@ -40,14 +42,51 @@ bool is_console(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
+// The name as CreateFileA hands it on: read in the ANSI code page. Nothing
+// when the bytes are no text there.
+std::optional<std::u16string> name_as_the_system_reads_it(const std::string& name) {
+  if (name.empty()) return std::u16string();
+  const int length = static_cast<int>(name.size());
+  const int count =
+      MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), length, nullptr, 0);
+  if (count <= 0) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(count), L'\0');
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), length, wide.data(), count) !=
+      count) {
+    return std::nullopt;
+  }
+  return std::u16string(wide.begin(), wide.end());
+}
+
+// What Windows would do with the name other than open the file it names, as
+// the error the system gives for a name it refuses (43) or a missing folder
+// (29); 0 when it would open that file.
+DWORD windows_name_refusal(const std::string& name) {
+  const std::optional<std::u16string> read = name_as_the_system_reads_it(name);
+  if (!read) {
+    return windows_name_fault(name) == WindowsNameFault::none ? 0 : ERROR_INVALID_NAME;
+  }
+  if (windows_name_fault(*read) != WindowsNameFault::none) return ERROR_INVALID_NAME;
+  // A folder that a ".." folds away must exist all the same, as on POSIX;
+  // Windows would not look for it.
+  for (const std::size_t length : folders_left_by_parent_steps(*read)) {
+    const std::wstring folder(read->begin(), read->begin() + static_cast<std::ptrdiff_t>(length));
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return ERROR_PATH_NOT_FOUND;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 OpenResult open_file(const std::string& name, Access access, Disposition disposition,
                      Direction /*direction*/) {
   const DWORD wanted = access == Access::read_write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const DWORD how = disposition == Disposition::open_or_create ? OPEN_ALWAYS : OPEN_EXISTING;
-  // Refused as a name the file system rejects would be: nothing is touched.
-  if (windows_name_fault(name) != WindowsNameFault::none) return {kNoHandle, ERROR_INVALID_NAME};
+  // Refused as the file system would refuse the name: nothing is touched.
+  if (const DWORD refusal = windows_name_refusal(name); refusal != 0) return {kNoHandle, refusal};
   // Others may read the file while it is open, but neither write nor delete it.
   const HANDLE handle = CreateFileA(name.c_str(), wanted, FILE_SHARE_READ, nullptr, how,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
