@@ -41,26 +41,29 @@ endif()
 message(STATUS "Windows end-to-end tests: ${EXAMDRAW_MINGW64_CXX} and ${EXAMDRAW_WINE64}")
 
 include(ExternalProject)
-# Only the program, the code page check, the exception probe and the file
-# holder (tests/windows): the Windows packaging texts are not needed for the
-# tests.
+# Only the program, the code page check, the append check, the exception
+# probe and the file holder (tests/windows): the Windows packaging texts are
+# not needed for the tests.
 # Under make, $(MAKE) shares the outer build's job slots.
 # The targets one after the other: a Makefile build of several goals at
 # once may build their common library twice at the same time.
 if(CMAKE_GENERATOR MATCHES "Make")
   set(_examdraw_windows_build_command "$(MAKE)" examdraw
       COMMAND "$(MAKE)" examdraw_code_page_check
+      COMMAND "$(MAKE)" examdraw_append_check
       COMMAND "$(MAKE)" examdraw_exception_probe
       COMMAND "$(MAKE)" examdraw_file_holder)
 else()
   set(_examdraw_windows_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw
       COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_code_page_check
+      COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_append_check
       COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_exception_probe
       COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target examdraw_file_holder)
 endif()
 set(_examdraw_windows_dir ${CMAKE_BINARY_DIR}/windows-x86_64)
 set(_examdraw_windows_exe ${_examdraw_windows_dir}/examdraw.exe)
 set(_examdraw_code_page_check ${_examdraw_windows_dir}/examdraw_code_page_check.exe)
+set(_examdraw_append_check ${_examdraw_windows_dir}/examdraw_append_check.exe)
 set(_examdraw_windows_probe ${_examdraw_windows_dir}/examdraw_exception_probe.exe)
 set(_examdraw_file_holder ${_examdraw_windows_dir}/examdraw_file_holder.exe)
 set(_examdraw_wine_prefix ${_examdraw_windows_dir}/wineprefix)
@@ -81,7 +84,8 @@ ExternalProject_Add(examdraw_windows
   # with the sources.
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${_examdraw_windows_exe} ${_examdraw_code_page_check}
-                   ${_examdraw_windows_probe} ${_examdraw_file_holder})
+                   ${_examdraw_append_check} ${_examdraw_windows_probe}
+                   ${_examdraw_file_holder})
 
 # The wine session around the tests: started before the first, stopped
 # after the last (see wine_session.cmake).
@@ -100,6 +104,16 @@ set_tests_properties(wine64.Session.Stop PROPERTIES FIXTURES_CLEANUP examdraw_wi
 add_test(NAME wine64.CodePages.ConsoleInputToAnsi
          COMMAND ${EXAMDRAW_WINE64} ${_examdraw_code_page_check})
 set_tests_properties(wine64.CodePages.ConsoleInputToAnsi PROPERTIES
+  FIXTURES_REQUIRED examdraw_wine LABELS windows
+  ENVIRONMENT "WINEPREFIX=${_examdraw_wine_prefix};WINEDEBUG=-all")
+
+# Whether a handle puts every write at the end (the result file's decision to
+# leave an appended file's length alone): true for a handle opened with
+# FILE_APPEND_DATA alone, false for GENERIC_WRITE and for
+# GENERIC_READ | GENERIC_WRITE, on handles that wine grants as Windows does.
+add_test(NAME wine64.Files.AppendDecisionByAccess
+         COMMAND ${EXAMDRAW_WINE64} ${_examdraw_append_check})
+set_tests_properties(wine64.Files.AppendDecisionByAccess PROPERTIES
   FIXTURES_REQUIRED examdraw_wine LABELS windows
   ENVIRONMENT "WINEPREFIX=${_examdraw_wine_prefix};WINEDEBUG=-all")
 

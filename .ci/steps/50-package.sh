@@ -256,13 +256,12 @@ done
 # The 32-bit program itself is not run here: 21-win32-vm.sh, before this step,
 # ran the end-to-end tests on build-win32/examdraw.exe under 32-bit wine in a
 # VM and recorded the SHA-256 of the file it tested. The .zip must hold that
-# very file.
+# very file (the comparison: .ci/lib/tested-exe.sh).
 tested_record=build-win32/vm-tested.sha256
-[ -s "$tested_record" ] || fail "no record of a tested executable ($tested_record): run .ci/steps/21-win32-vm.sh first"
-tested=$(cut -d ' ' -f 1 "$tested_record")
-shipped=$(sha256sum "$exe" | cut -d ' ' -f 1)
-[ "$shipped" = "$tested" ] || fail "examdraw.exe in the .zip ($shipped) is not the one 21-win32-vm.sh tested ($tested)"
-echo "examdraw.exe in the .zip ($shipped) is the executable 21-win32-vm.sh tested in the VM"
+. .ci/lib/tested-exe.sh
+tested_exe_is "$tested_record" "$exe" \
+  || fail "examdraw.exe in the .zip is not the one 21-win32-vm.sh tested (run .ci/steps/21-win32-vm.sh first)"
+echo "examdraw.exe in the .zip ($(cut -d ' ' -f 1 "$tested_record")) is the executable 21-win32-vm.sh tested in the VM"
 cp "$zip" "$out/"
 write_checksums
 echo "$(basename "$zip"): holds examdraw.exe (PE32 console, i386), examdraw-start.cmd, README.txt and Ghid-profesor.html (the guide), examdraw.txt and LICENSE.txt"

@@ -15,7 +15,10 @@
 namespace e2e {
 namespace {
 
-const char* const kFakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+// Where Debian's faketime package puts the library for the architecture the
+// tests are built for (tests/CMakeLists.txt, from the toolchain's library
+// folder).
+const char* const kFakeTimeLibrary = EXAMDRAW_FAKETIME_LIBRARY;
 
 // An independent model of the draw, written from the rules, as the oracle.
 std::vector<std::int32_t> expected_draw(std::uint32_t v, std::int32_t n) {
@@ -61,9 +64,12 @@ class FrozenClock : public ::testing::Test {
           << "libfaketime hangs a sanitized program at start-up (both take over the clocks)";
     }
     if (!std::filesystem::exists(kFakeTimeLibrary)) {
-      if (every_tool_required()) FAIL() << "libfaketime not installed (Debian package faketime)";
-      GTEST_SKIP()
-          << "libfaketime not installed (Debian package faketime); exact-draw tests skipped";
+      if (every_tool_required()) {
+        FAIL() << "libfaketime not installed: no " << kFakeTimeLibrary
+               << " (Debian package faketime)";
+      }
+      GTEST_SKIP() << "libfaketime not installed: no " << kFakeTimeLibrary
+                   << " (Debian package faketime); exact-draw tests skipped";
     }
   }
 

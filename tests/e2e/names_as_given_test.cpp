@@ -104,6 +104,7 @@ TEST(NamesAsGiven, FolderNamedOutsideTheCodePageKeepsItsTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     if (!locale_available(c.locale)) {
+      if (every_tool_required()) FAIL() << "needs the " << c.locale << " locale (locales-all)";
       GTEST_SKIP() << "skipped: needs the " << c.locale << " locale (apt-get install locales-all)";
     }
     TempDir dir;

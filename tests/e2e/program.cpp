@@ -153,11 +153,20 @@ std::vector<std::string> program_arguments(const RunOptions& options) {
   _exit(127);
 }
 
-RunResult result_of(int status) {
+double seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// Waits for the child and tells how it ended and the processor time it used.
+RunResult wait_for_child(int pid) {
+  int status = 0;
+  rusage usage{};
   RunResult result;
+  if (wait4(pid, &status, 0, &usage) != pid) return result;
   result.exited = WIFEXITED(status);
   result.status = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   return result;
 }
 
@@ -262,11 +271,11 @@ RunResult run_program(const RunOptions& options) {
   if (input_fd >= 0) close(input_fd);
   close(out_pipe[0]);
   close(err_pipe[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.exited = WIFEXITED(status);
-  result.status = result.exited ? WEXITSTATUS(status) : -1;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  const RunResult end = wait_for_child(child);
+  result.exited = end.exited;
+  result.status = end.status;
+  result.signal = end.signal;
+  result.cpu_seconds = end.cpu_seconds;
   return result;
 }
 
@@ -275,9 +284,7 @@ int start_program(const RunOptions& options) {
 }
 
 RunResult wait_for_program(int pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return result_of(status);
+  return wait_for_child(pid);
 }
 
 char process_state(int pid) {

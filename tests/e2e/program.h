@@ -78,6 +78,9 @@ struct RunResult {
   int signal = 0;       // the signal otherwise
   std::string out;      // standard output
   std::string err;      // standard error
+  // Processor time, user and system, that the process used (from wait4); that
+  // of the launcher when there is one.
+  double cpu_seconds = -1;
 };
 
 RunResult run_program(const RunOptions& options);

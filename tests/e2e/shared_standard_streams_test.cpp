@@ -74,6 +74,12 @@ TEST(SharedOutput, AppendOnlyFileTakesTheRun) {
   write_file(log, older);
   const std::string quoted = "'" + log.string() + "'";
   if (std::system(("chattr +a " + quoted + " 2>/dev/null").c_str()) != 0) {
+    // CI installs e2fsprogs and runs as root on a file system with file
+    // attributes: there a refused attribute is a failure, not a reason to skip.
+    if (every_tool_required()) {
+      FAIL() << "chattr +a failed on " << log
+             << " (needs e2fsprogs, root, and a file system with file attributes)";
+    }
     GTEST_SKIP() << "needs chattr +a (Debian package e2fsprogs), as root on a file system "
                     "with file attributes";
   }
@@ -114,15 +120,27 @@ TEST(SharedInput, PipeSetNotToWaitGetsItsAnswersLater) {
   close(error_fd);
   // A program that ended early must fail the checks below, not the test process.
   signal(SIGPIPE, SIG_IGN);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The answers come late, the second one more than a second after the first:
+  // the program waits for them without spinning on the empty pipe.
+  constexpr auto kFirstWait = std::chrono::milliseconds(500);
+  constexpr auto kSecondWait = std::chrono::milliseconds(1500);
+  std::this_thread::sleep_for(kFirstWait);
   const std::string typed = "N1\n";
   EXPECT_EQ(write(answers[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(kSecondWait);
   EXPECT_EQ(write(answers[1], "4\n", 2), 2);
   close(answers[1]);
   const RunResult run = wait_for_program(pid);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0);
+  if (runs_natively()) {
+    // A wait that returns at once spins a processor for the whole 2 s (1.6 to
+    // 1.8 s of processor time measured); waiting in the system takes 0.01 s.
+    // (Under a launcher the time would be the launcher's start-up.)
+    const double waited = std::chrono::duration<double>(kFirstWait + kSecondWait).count();
+    EXPECT_LT(run.cpu_seconds, waited / 8)
+        << "processor time " << run.cpu_seconds << " s over a wait of " << waited << " s";
+  }
   EXPECT_EQ(read_file(errors), "");
   EXPECT_EQ(read_file(out).substr(0, kGroupPrompt.size()), kGroupPrompt);
   EXPECT_EQ(read_file(out).size(), kConsoleBytes);

@@ -255,6 +255,12 @@ TEST(ResultFile, ReadOnlyFileTakesNothing) {
   const std::string older = "older content\r\n";
   write_file(file, older);
   if (!make_read_only(file)) {
+    // CI runs as root on a file system with file attributes: there a file
+    // that cannot be made read-only is a failure, not a reason to skip.
+    if (every_tool_required()) {
+      FAIL() << "cannot make a file read-only in " << dir.path()
+             << " (as root: the file system refuses the immutable attribute)";
+    }
     GTEST_SKIP() << "cannot make a file read-only here (running as root without the "
                     "immutable attribute)";
   }

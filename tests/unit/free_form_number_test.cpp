@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -210,6 +213,11 @@ TEST(NumericToken, LongTokensConvertAsTyped) {
   }
   EXPECT_EQ(value_as_taken(halfway + zeros), 1.0);
   EXPECT_GT(value_as_taken(halfway + zeros + "1").value_or(0), 1.0);
+  // The nonzero digit is remembered however many zeros follow it: the mark is
+  // that of every digit dropped, not of the last one.
+  EXPECT_GT(value_as_taken(halfway + zeros + "1" + zeros).value_or(0), 1.0);
+  EXPECT_GT(value_as_taken(halfway + zeros + "1" + zeros + "e0").value_or(0), 1.0);
+  EXPECT_LT(value_as_taken("-" + halfway + zeros + "1" + zeros).value_or(0), -1.0);
 
   // Random numbers, long by their digits: [sign] digits [. digits] [letter
   // [sign] digits], each run of any length, mostly one digit repeated (long
@@ -239,6 +247,39 @@ TEST(NumericToken, LongTokensConvertAsTyped) {
     EXPECT_EQ(value_as_taken(token), whole) << token;
   }
   EXPECT_GT(numbers, 150);  // a good part of them are numbers, not errors or zero
+}
+
+// A halfway point with the longest decimal expansion there is (768
+// significant digits: between the smallest normal double, which is even, and
+// the next one) fills nearly all of the 800 digits kept. It rounds down to the
+// even neighbour, and up once a nonzero digit follows, however far on and
+// whatever zeros come after it.
+TEST(NumericToken, ALongHalfwayNumberRoundsUpForAnyDigitDroppedAfterIt) {
+  // Both neighbours and the point between them are exact in a long double of
+  // more bits than a double (the x87 format, a quadruple), whose decimal
+  // expansion printf writes in full.
+  static_assert(LDBL_MANT_DIG > DBL_MANT_DIG);
+  const double lower = DBL_MIN;                       // 2^52 2^-1074
+  const double upper = std::nextafter(DBL_MIN, 1.0);  // (2^52 + 1) 2^-1074
+  const long double between = (static_cast<long double>(lower) + upper) / 2;
+  char digits[1000];
+  // d.ddd...e-308, 901 significant digits, the last 133 of them zeros.
+  std::snprintf(digits, sizeof digits, "%.900Le", between);
+  const std::string text = digits;
+  const std::string mantissa = text.substr(0, text.find('e'));
+  const std::string exponent = text.substr(text.find('e'));
+  ASSERT_EQ(mantissa.find_last_not_of('0'), 768u) << text;  // "d." and 767 more digits
+  const std::string zeros(2000, '0');
+
+  EXPECT_EQ(real_token_value(mantissa + exponent), lower);
+  EXPECT_EQ(value_as_taken(mantissa + zeros + exponent), lower);
+  const std::string afters[] = {"1", "1" + zeros, "0001000", zeros + "1" + zeros};
+  for (const std::string& after : afters) {
+    const std::string token = mantissa + zeros + after + exponent;
+    EXPECT_EQ(real_token_value(token), upper) << after.substr(0, 10);
+    EXPECT_EQ(value_as_taken(token), upper) << after.substr(0, 10);
+    EXPECT_EQ(value_as_taken("-" + token), -upper) << after.substr(0, 10);
+  }
 }
 
 TEST(NumericToken, TruncationKeepsTheLow32Bits) {

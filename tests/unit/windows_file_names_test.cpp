@@ -21,6 +21,7 @@ TEST(WindowsFileNames, WhatWindowsWouldTakeForSomethingElse) {
       {"c:/exam/Numere de ordine - Grupa X1    .rez", Fault::none},
       {"\\\\server\\share\\Numere de ordine - Grupa X1    .rez", Fault::none},
       {"\\\\?\\C:\\exam\\a.rez", Fault::none},
+      {"\\\\.\\C:\\exam\\a.rez", Fault::none},                  // the device namespace's prefix
       {"Numere de ordine - Grupa a\\b     .rez", Fault::none},  // a folder: the system's 29
       // A colon anywhere but after a drive letter.
       {"Numere de ordine - Grupa A:B   .rez", Fault::stray_colon},
@@ -31,6 +32,7 @@ TEST(WindowsFileNames, WhatWindowsWouldTakeForSomethingElse) {
       {"1:\\exam\\out.txt", Fault::stray_colon},  // not a drive letter
       {":", Fault::stray_colon},
       {"\\\\?\\C:\\exam\\a:b", Fault::stray_colon},
+      {"\\\\.\\C:\\exam\\a:b", Fault::stray_colon},
       // The last part a device, before the first period, trailing blanks dropped.
       {"Numere de ordine - Grupa \\NUL  .rez", Fault::device},
       {"Numere de ordine - Grupa /NUL  .rez", Fault::device},

@@ -7,6 +7,10 @@
 #
 #   tests/win32-vm/build-image.sh      prints the cache directory on standard output
 #
+# That line is all that goes to standard output (callers capture it as the
+# image's path): everything else, the tools' own output included (mkfs.ext4 -q
+# still prints "Creating regular file ..." there), goes to standard error.
+#
 # The cache directory is $EXAMDRAW_VM_CACHE (default /var/cache/examdraw-win32-vm)
 # plus a key hashed from this script and the guest's init script, so a change
 # to either builds a new image; images of other keys are removed after a day
@@ -17,6 +21,14 @@
 # mmdebstrap, mkfs.ext4 and qemu-system-x86_64. About 5 minutes, 2.5 GB.
 set -euo pipefail
 
+# Standard output is kept for the one line that says where the image is
+# (descriptor 3 from here on); whatever else is written goes to standard error.
+exec 3>&1 1>&2
+answer() {
+  echo "$1" >&3
+  exit 0
+}
+
 here=$(cd "$(dirname "$0")" && pwd)
 cache_root=${EXAMDRAW_VM_CACHE:-/var/cache/examdraw-win32-vm}
 key=$(cat "$here/build-image.sh" "$here/guest-init.sh" | sha256sum | cut -c1-16)
@@ -25,8 +37,7 @@ cache=$cache_root/$key
 note() { echo "win32-vm: $*" >&2; }
 
 if [ -e "$cache/ready" ]; then
-  echo "$cache"
-  exit 0
+  answer "$cache"
 fi
 
 for tool in mmdebstrap mkfs.ext4 debugfs qemu-system-x86_64; do
@@ -41,8 +52,7 @@ mkdir -p "$cache_root"
 exec 9>"$cache_root/.lock"
 flock 9
 if [ -e "$cache/ready" ]; then
-  echo "$cache"
-  exit 0
+  answer "$cache"
 fi
 
 # Images of other keys go once unused for a day (run.sh marks each use), so
@@ -158,4 +168,4 @@ note "wine prefix created in $(($(date +%s) - prepare_started)) s"
 mv "$work/vmlinuz" "$work/initrd" "$work/root.img" "$cache/"
 touch "$cache/ready" "$cache/used"
 note "VM image built in $(($(date +%s) - started)) s"
-echo "$cache"
+answer "$cache"

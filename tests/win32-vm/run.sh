@@ -73,6 +73,11 @@ fi
 note() { echo "win32-vm: $*" >&2; }
 
 image=$("$here/build-image.sh")
+# The captured line must be the image's folder, not something a tool printed.
+if [ ! -e "$image/ready" ]; then
+  note "build-image.sh did not name a ready image (it printed: ${image})"
+  exit 125
+fi
 touch "$image/used"
 
 job=$(mktemp -d /tmp/examdraw-win32-vm.XXXXXX)
