@@ -115,7 +115,7 @@ exit /b 0
 
 :no_folder
 echo Lansatorul nu poate deschide dosarul in care se afla:
-echo The launcher cannot enter its folder:
+echo The launcher cannot open the folder it is in:
 call :show_here
 echo Copiati dosarul examdraw pe discul calculatorului (de exemplu in
 echo Documente) si porniti examdraw-start.cmd de acolo.
