@@ -107,9 +107,10 @@ function(_echo_line text out)
   set(${out} "echo ${escaped}" PARENT_SCOPE)
 endfunction()
 
-# The Romanian letters without their marks.
+# The Romanian letters without their marks, and the Romanian quotes as ASCII.
 function(_ascii text out)
-  foreach(pair "ă|a" "â|a" "î|i" "ș|s" "ş|s" "ț|t" "ţ|t" "Ă|A" "Â|A" "Î|I" "Ș|S" "Ş|S" "Ț|T" "Ţ|T")
+  foreach(pair "ă|a" "â|a" "î|i" "ș|s" "ş|s" "ț|t" "ţ|t" "Ă|A" "Â|A" "Î|I" "Ș|S" "Ş|S" "Ț|T" "Ţ|T"
+               "„|\"" "”|\"")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 from)
     list(GET pair 1 to)

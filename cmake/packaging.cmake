@@ -19,27 +19,40 @@ set(EXAMDRAW_PACKAGE_MAINTAINER "the examdraw authors <authors@${EXAMDRAW_PROJEC
   CACHE STRING "Maintainer named in the packages (Name <address>)")
 
 # The teacher's guide with its pictures as one web page that needs no other
-# file: Romanian first, then English, as in the .zip's README.txt. The guides
-# are plain text first, so quotes stay straight and a backslash stays itself.
+# file: Romanian first, then English, as in the .zip's README.txt, after a
+# table of contents. The guides are plain text first: docs/guide-page/reader.lua
+# reads them so that every character, backslash and blank stays as written.
+# Only the packages need the page: a program-only build does not ask for pandoc.
 find_program(EXAMDRAW_PANDOC pandoc)
 set(EXAMDRAW_GUIDE_HTML ${PROJECT_BINARY_DIR}/Ghid-profesor.html)
 if(EXAMDRAW_PANDOC)
   file(GLOB _guide_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/pictures/*.png)
+  set(_guide_page ${PROJECT_SOURCE_DIR}/docs/guide-page)
   add_custom_command(
     OUTPUT ${EXAMDRAW_GUIDE_HTML}
-    COMMAND ${EXAMDRAW_PANDOC} --from=markdown-smart-all_symbols_escapable+autolink_bare_uris --standalone --self-contained
+    COMMAND ${EXAMDRAW_PANDOC} --from=${_guide_page}/reader.lua --standalone --self-contained
+            --toc --toc-depth=2 "--variable=toc-title:Cuprins / Contents"
+            --include-in-header=${_guide_page}/header.html
+            --include-after-body=${_guide_page}/after-body.html
             --resource-path=${PROJECT_SOURCE_DIR}/docs -V lang=ro
             "--metadata=pagetitle:examdraw: ghidul profesorului / the teacher's guide"
             --output=${EXAMDRAW_GUIDE_HTML}
             ${PROJECT_SOURCE_DIR}/docs/ghid-profesor.md ${PROJECT_SOURCE_DIR}/docs/teacher-guide.md
     DEPENDS ${PROJECT_SOURCE_DIR}/docs/ghid-profesor.md ${PROJECT_SOURCE_DIR}/docs/teacher-guide.md
+            ${_guide_page}/reader.lua ${_guide_page}/header.html ${_guide_page}/after-body.html
             ${_guide_pictures}
     COMMENT "Writing the teacher's guide with its pictures as Ghid-profesor.html"
     VERBATIM)
   add_custom_target(guide_html ALL DEPENDS ${EXAMDRAW_GUIDE_HTML})
 else()
-  message(WARNING "pandoc not found: the packages will lack the guide as a web page, "
-                  "Ghid-profesor.html (apt-get install pandoc).")
+  # Said where it matters, when a package is made (cpack installs first), not
+  # at every configure of a build that only wants the program.
+  set(_no_page [[message(WARNING "pandoc was not found when this build was configured: the package lacks the guide as a web page, Ghid-profesor.html (apt-get install pandoc, then configure again).")]])
+  if(WIN32)
+    install(CODE "${_no_page}" COMPONENT windows_zip EXCLUDE_FROM_ALL)
+  else()
+    install(CODE "${_no_page}")
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME examdraw)

@@ -20,6 +20,10 @@ if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
                   RESULT_VARIABLE _examdraw_git ERROR_QUIET)
   if(_examdraw_git EQUAL 0 AND _examdraw_epoch MATCHES "^[0-9]+$")
     set(ENV{SOURCE_DATE_EPOCH} "${_examdraw_epoch}")
+  elseif(NOT _examdraw_git MATCHES "^[0-9]+$")
+    # git did not run at all (its status is the reason, not a number).
+    message(WARNING "git is not installed (apt-get install git) and no SOURCE_DATE_EPOCH is set: "
+                    "the package's times are those of this build, so it is not reproducible.")
   else()
     message(WARNING "No git history at @PROJECT_SOURCE_DIR@ and no SOURCE_DATE_EPOCH: "
                     "the package's times are those of this build, so it is not reproducible.")

@@ -5,7 +5,8 @@
 # tests/win32-vm/README.md). The same test program as the wine64 run
 # (build/tests/examdraw_e2e_tests) drives it there; tests that need a POSIX-only
 # feature skip themselves as under wine64. The VM image is cached in
-# /var/cache/examdraw-win32-vm and built when missing (about 4 minutes).
+# /var/cache/examdraw-win32-vm and built when missing (4 minutes on an idle
+# machine, 12 on a busy one).
 # After a passing run the SHA-256 of the executable it tested is recorded in
 # build-win32/vm-tested.sha256, where 50-package.sh looks for it.
 # Skipped, with a note, where qemu or mmdebstrap is missing; with CI=true (CI

@@ -5,7 +5,8 @@
 # 32-bit Windows .zip holds the executable, its launcher, the guide as
 # README.txt, the manual and the licence, all texts with CR LF line ends. Both
 # hold the guide with its pictures as one web page, Ghid-profesor.html, which
-# Chromium, where it is installed, renders with every picture loaded.
+# Chromium, where it is installed, renders with every picture loaded and every
+# sentence of both guides shown.
 # The packages and their SHA256SUMS are left in out/packages/.
 #   EXAMDRAW_PACKAGE_BUILD  native build dir (default build-package)
 #   EXAMDRAW_WIN32_BUILD    32-bit Windows cross build dir (default build-win32)
@@ -60,15 +61,16 @@ done
 echo "install tree holds bin/examdraw, share/man/man1/examdraw.1 and share/doc/examdraw/{${docs// /,}}"
 
 # The teacher's guide, in a language, must help with every error a teacher can
-# meet: one paragraph per error number, starting with the word given.
+# meet: one paragraph per error number, starting with the word given and the
+# language's opening quote.
 check_guide_errors() {
-  local guide=$1 word=$2 number
+  local guide=$1 word=$2 quote=$3 number
   for number in 24 9 28 29 30 38 39 41 42 43 47 59 64 179 200; do
-    grep -q "^$word $number, \"" "$guide" || fail "$guide has no help for error $number ($word $number, \"...)"
+    grep -q "^$word $number, $quote" "$guide" || fail "$guide has no help for error $number ($word $number, $quote...)"
   done
 }
-check_guide_errors docs/ghid-profesor.md Eroarea
-check_guide_errors docs/teacher-guide.md Error
+check_guide_errors docs/ghid-profesor.md Eroarea „
+check_guide_errors docs/teacher-guide.md Error \"
 
 # The project's pages come from its home page in CMakeLists.txt; the README and
 # the guides must name the same ones, and the command that builds the packages.
@@ -100,10 +102,12 @@ check_guide_page() {
     return
   fi
   # The page as it is, with a script after it that counts the pictures that
-  # the browser has loaded and decoded.
+  # the browser has loaded and decoded, and copies out the text it shows.
   mkdir -p "$scratch/page"
   { cat "$page"; echo '<script>addEventListener("load", () => { const all = [...document.images];
-    document.body.dataset.pictures = all.length + " " + all.filter(i => i.complete && i.naturalWidth > 0).length; });</script>'; } \
+    document.body.dataset.pictures = all.length + " " + all.filter(i => i.complete && i.naturalWidth > 0).length;
+    const text = document.createElement("pre"); text.id = "visible-text"; text.textContent = document.body.innerText;
+    document.body.append(text); });</script>'; } \
     >"$scratch/page/guide.html"
   local dom
   dom=$(timeout 120 "$chromium" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
@@ -113,6 +117,10 @@ check_guide_page() {
   grep -q "data-pictures=\"$pictures $pictures\"" <<<"$dom" \
     || fail "chromium loaded not all $pictures pictures of $page: $(grep -o 'data-pictures="[^"]*"' <<<"$dom" || echo 'the page did not load')"
   echo "chromium renders $(basename "$page") with all $pictures pictures loaded"
+  # Every sentence of both guides, as they write it, in the text it shows.
+  python3 tests/packaging/guide_page_text.py <(cat <<<"$dom") docs/ghid-profesor.md docs/teacher-guide.md \
+    || fail "$page loses text of the guides"
+  echo "$(basename "$page") shows every sentence of both guides"
 }
 
 # Runs an installed program once in an empty directory with the answers X1 and

@@ -7,7 +7,10 @@
 #   linux-terminal.png    a draw and its result file in a Linux terminal
 # The Windows pictures are of the 64-bit build under wine, in a wine desktop
 # of its own, in Romanian; everything runs in a virtual X display, so nothing
-# shows on the screen.
+# shows on the screen. Wine draws its windows' frames, menus and banners its
+# own way, not as Windows 10 or 11 do: a Windows picture is cut down to the
+# text inside the window (the dialogue, the launcher's end screen, the table),
+# which every Windows shows alike.
 # The draw and the stamp are whatever the clock gives on the day.
 #
 # Needs (Debian 12): xvfb imagemagick xdotool xterm wine fonts-wine
@@ -28,7 +31,7 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb:xvfb import:imagemagick xdotool:xdotool xterm:xterm wine:wine; do
+for tool in Xvfb:xvfb import:imagemagick xdotool:xdotool xterm:xterm wine:wine python3:python3; do
   command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (apt-get install ${tool#*:})"
 done
 [ -d /usr/share/wine/fonts ] || fail "wine's own fonts are missing (apt-get install fonts-wine)"
@@ -77,6 +80,45 @@ capture() {
   echo "wrote ${output#"$repo"/} ($(wc -c <"$output") bytes)"
 }
 
+# Saves what a wine window shows inside it, without wine's frame, title,
+# menus, scroll and status bars: the rows and columns mostly of the text's
+# background colour ($3, "R G B": black for a console, for Notepad the
+# window colour set below, which nothing else has) are the text area, cut
+# down to the text with a margin of the background colour.
+capture_text() {
+  local window=$1 output=$2 background=$3
+  import -silent -window "$window" -depth 8 "$scratch/window.ppm"
+  local area
+  area=$(python3 - "$scratch/window.ppm" "$background" <<'PYTHON'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+width, height = int(header.group(1)), int(header.group(2))
+pixels = data[header.end():]
+background = bytes(int(level) for level in sys.argv[2].split())
+def pixel(x, y):
+    at = 3 * (y * width + x)
+    return pixels[at:at + 3]
+rows = [y for y in range(height)
+        if sum(pixel(x, y) == background for x in range(width)) * 2 > width]
+top, bottom = rows[0], rows[-1]
+columns = [x for x in range(width)
+           if sum(pixel(x, y) == background for y in range(top, bottom + 1)) * 2 > bottom - top]
+left, right = columns[0], columns[-1]
+text = [(x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)
+        if pixel(x, y) != background]
+margin = 8
+x0 = max(left, min(x for x, _ in text) - margin)
+x1 = min(right, max(x for x, _ in text) + margin)
+y0 = max(top, min(y for _, y in text) - margin)
+y1 = min(bottom, max(y for _, y in text) + margin)
+print(f"{x1 - x0 + 1}x{y1 - y0 + 1}+{x0}+{y0}")
+PYTHON
+  ) || fail "no text area found in the window for ${output#"$repo"/}"
+  convert "$scratch/window.ppm" -crop "$area" +repage -strip -colors 64 "PNG8:$output"
+  echo "wrote ${output#"$repo"/} ($(wc -c <"$output") bytes, the text area $area of the window)"
+}
+
 # Types a line, as a teacher would, into the window that has the focus.
 type_line() {
   xdotool type --delay 40 "$1"
@@ -102,7 +144,8 @@ mkdir -p "$folder_unix"
 cp "$win64/examdraw.exe" "$folder_unix/"
 sed 's/\r*$/\r/' packaging/windows/examdraw-start.cmd >"$folder_unix/examdraw-start.cmd"
 # A console of 80 x 18 characters;
-# Notepad at a fixed place and size.
+# Notepad at a fixed place and size, its text on a white that is one step
+# off wine's own white, so that the text area can be told from the menus.
 cat >"$scratch/settings.reg" <<'REG'
 REGEDIT4
 
@@ -117,6 +160,9 @@ REGEDIT4
 "iWindowPosDY"=dword:00000190
 "iPointSize"=dword:00000064
 "lfFaceName"="Courier New"
+
+[HKEY_CURRENT_USER\Control Panel\Colors]
+"Window"="255 255 254"
 REG
 wine regedit /S "$scratch/settings.reg" >/dev/null 2>&1
 wineserver -w
@@ -137,7 +183,12 @@ start_console() {
 }
 
 # The Command Prompt: the program typed by name, the two answers, the stamp.
+# The folder is named as Windows writes it (C:\Users), and the screen is
+# cleared of wine's banner first.
 console=$(start_console cmd)
+type_line "cd /d C:\\Users\\Profesor\\Documents\\examdraw-$version-win32"
+type_line cls
+sleep 0.5
 type_line examdraw
 sleep 1
 type_line MI11
@@ -145,7 +196,7 @@ sleep 0.5
 type_line 6
 wait_for 20 test -e "$folder_unix/Numere de ordine - Grupa MI11  .rez" || fail "the Command Prompt run wrote no result file"
 sleep 1
-capture "$console" "$pictures/windows-console.png"
+capture_text "$console" "$pictures/windows-console.png" "0 0 0"
 type_line exit
 wineserver -w
 
@@ -156,10 +207,10 @@ sleep 0.5
 type_line 6
 wait_for 30 window_named 'Notepad' || fail "the launcher did not open Notepad"
 sleep 2
-capture "$(window_named 'Notepad')" "$pictures/windows-notepad.png"
+capture_text "$(window_named 'Notepad')" "$pictures/windows-notepad.png" "255 255 254"
 xdotool key alt+F4
 sleep 1.5
-capture "$launcher" "$pictures/windows-launcher.png"
+capture_text "$launcher" "$pictures/windows-launcher.png" "0 0 0"
 xdotool key space
 wineserver -w
 

@@ -46,6 +46,8 @@ set "status=%errorlevel%"
 echo/
 if "%status%"=="1" goto stopped
 if "%status%"=="2" goto stopped
+rem A status above 2 is not the program's own: Windows could not start it.
+if %status% GTR 2 goto not_started
 if not "%status%"=="0" goto failed
 rem The run may have added a name that holds the letter chosen before it.
 call :choose_letter
@@ -73,10 +75,27 @@ goto done
 
 :failed
 set /a "number=status & 65535"
+echo Tabelul de numere de mai sus este pentru programatorii examdraw.
+echo The table of numbers above is for the developers of examdraw.
+echo/
 echo examdraw s-a oprit cu eroarea %number%. Ce inseamna si ce puteti face:
 echo examdraw stopped with error %number%. What it means and what to do:
 echo/
 call :explain %number%
+goto done
+
+:not_started
+echo examdraw.exe nu a putut fi pornit (cod %status%): nu s-a facut nicio
+echo tragere si nu s-a scris niciun fisier. Verificati ca examdraw.exe mai este
+echo in acest dosar si ca antivirusul nu l-a blocat sau mutat in carantina
+echo (cautati-l in istoricul antivirusului), apoi porniti din nou
+echo examdraw-start.cmd. Daca tot nu porneste, dezarhivati din nou fisierul
+echo .zip descarcat de pe pagina proiectului.
+echo examdraw.exe could not be started (code %status%): no draw was made and no
+echo file was written. Check that examdraw.exe is still in this folder and that
+echo the antivirus has not blocked it or moved it to quarantine (look for it in
+echo the antivirus's history), then start examdraw-start.cmd again. If it still
+echo does not start, extract the .zip from the project's page again.
 goto done
 
 :several
@@ -103,8 +122,8 @@ pause
 exit /b 0
 
 :no_folder
-echo Lansatorul nu poate intra in dosarul sau:
-echo The launcher cannot enter its folder:
+echo Lansatorul nu poate deschide dosarul in care se afla:
+echo The launcher cannot open the folder it is in:
 call :show_here
 echo Copiati dosarul examdraw pe discul calculatorului (de exemplu in
 echo Documente) si porniti examdraw-start.cmd de acolo.
@@ -115,9 +134,9 @@ pause
 exit /b 1
 
 :no_program
-echo examdraw.exe nu se afla langa acest lansator. Dezarhivati intai tot
-echo fisierul .zip (clic dreapta pe el, "Extragere totala..."), apoi porniti
-echo examdraw-start.cmd din dosarul extras.
+echo examdraw.exe nu se afla in acelasi dosar cu acest lansator. Dezarhivati
+echo intai tot fisierul .zip (clic dreapta pe el, "Extragere totala..."), apoi
+echo porniti examdraw-start.cmd din dosarul extras.
 echo examdraw.exe is not next to this launcher. Extract the whole .zip first
 echo (right-click it, "Extract All..."), then start examdraw-start.cmd from
 echo the extracted folder.
@@ -197,7 +216,7 @@ for %%%letter% in (*.rez) do (
 exit /b 0
 
 :show_incomplete
-echo Fisierul inceput de aceasta rulare a ramas gol sau incomplet:
+echo Fisierul creat de aceasta rulare a ramas gol sau incomplet:
 echo The file this run began stays empty or incomplete:
 set "showing=yes"
 call :scan
@@ -251,8 +270,8 @@ if "%~1"=="200" goto explain_200
 goto explain_other
 :explain_24
 echo Eroarea 24, "end-of-file during read". Raspunsurile s-au terminat inainte ca
-echo programul sa aiba ce ii trebuie: ati apasat Ctrl+Z si Enter (Windows) sau
-echo Ctrl+D (Linux), raspunsurile veneau dintr-un fisier prea scurt, sau un
+echo programul sa primeasca tot ce ii trebuie: ati apasat Ctrl+Z si Enter (Windows)
+echo sau Ctrl+D (Linux), raspunsurile veneau dintr-un fisier prea scurt, sau un
 echo apostrof nu a fost inchis. Incepeti din nou si scrieti ambele raspunsuri.
 echo/
 echo Error 24, "end-of-file during read". The answers ended before the program had
@@ -261,10 +280,10 @@ echo answers came from a file that is too short, or an apostrophe was never
 echo closed. Start again and type both answers.
 exit /b 0
 :explain_59
-echo Eroarea 59, "list-directed I/O syntax error". Raspunsul nu este un numar
-echo acolo unde trebuie un numar: litere sau alte semne in numarul de studenti
-echo (douazeci, 25x, abc), un semn singur, o paranteza. Sau un cod de grupa mai
-echo lung de 2049 de caractere. Incepeti din nou si scrieti numarul in cifre.
+echo Eroarea 59, "list-directed I/O syntax error". Raspunsul nu este un numar acolo
+echo unde trebuie un numar: litere sau alte semne in numarul de studenti (douazeci,
+echo 25x, abc), un semn + sau - singur, o paranteza. Sau un cod de grupa mai lung
+echo de 2049 de caractere. Incepeti din nou si scrieti numarul in cifre.
 echo/
 echo Error 59, "list-directed I/O syntax error". The answer is not a number where a
 echo number is needed: letters or other signs in the count (douazeci, 25x, abc), a
@@ -273,9 +292,9 @@ echo again and type the count in digits.
 exit /b 0
 :explain_64
 echo Eroarea 64, "input conversion error". Numarul de studenti arata ca un numar,
-echo dar nu poate fi folosit: un semn la mijloc (5-3), un numar de peste circa
-echo doua miliarde sau un numar intre apostrofuri ('25'). Incepeti din nou si
-echo scrieti numarul numai cu cifre.
+echo dar nu poate fi folosit: un semn la mijloc (5-3), un numar de peste circa doua
+echo miliarde sau un numar intre apostrofuri ('25'). Incepeti din nou si scrieti
+echo numarul numai cu cifre.
 echo/
 echo Error 64, "input conversion error". The count looks like a number but cannot
 echo be used: a sign in the middle (5-3), a number beyond about two thousand
@@ -327,10 +346,10 @@ echo error too (section 8). Or the group code was left out: a lone comma or slas
 echo as the answer. Start again with a code of plain letters and digits.
 exit /b 0
 :explain_29
-echo Eroarea 29, "file not found". Codul grupei, scris intre apostrofuri, contine
-echo o bara oblica (/ sau \) si numeste astfel un dosar care nu exista: pentru
-echo 'a/b', dosarul "Numere de ordine - Grupa a". Incepeti din nou cu un cod fara
-echo bare oblice.
+echo Eroarea 29, "file not found". Codul grupei, scris intre apostrofuri, contine o
+echo bara oblica (/ sau \) si numeste astfel un dosar care nu exista: pentru 'a/b',
+echo dosarul "Numere de ordine - Grupa a". Incepeti din nou cu un cod fara bare
+echo oblice.
 echo/
 echo Error 29, "file not found". The group code, written in apostrophes, holds a
 echo slash or backslash and so names a folder that does not exist: for 'a/b', the
@@ -350,27 +369,27 @@ echo Run the program in a folder of your own, such as Documents.
 exit /b 0
 :explain_47
 echo Eroarea 47, "write to READONLY file". Fisierul acestei grupe este doar pentru
-echo citire, pentru ca l-ati facut asa ca sa-l pastrati (sectiunea 6). A ramas
-echo neschimbat. Copiati-l in alta parte sau scoateti marcajul "doar pentru
-echo citire" si incepeti din nou.
+echo citire, pentru ca l-ati marcat astfel ca sa-l pastrati (sectiunea 6). A ramas
+echo neschimbat. Copiati-l in alta parte sau scoateti marcajul "Doar in citire" si
+echo incepeti din nou.
 echo/
 echo Error 47, "write to READONLY file". The file for this group is read-only,
 echo because you made it so to keep it (section 6). It was left unchanged. Copy
 echo it elsewhere, or remove the read-only mark, and start again.
 exit /b 0
 :explain_30
-echo Eroarea 30, "open failure". Fisierul este folosit (deschis) de alt program:
-echo o alta rulare pentru aceeasi grupa in acelasi moment, sau un program care il
-echo are deschis pentru scriere. Inchideti acel program sau asteptati sa se
-echo incheie acea rulare, apoi incepeti din nou.
+echo Eroarea 30, "open failure". Fisierul este folosit (deschis) de alt program: o
+echo alta rulare pentru aceeasi grupa in acelasi moment, sau un program care il are
+echo deschis pentru scriere. Inchideti acel program sau asteptati sa se incheie
+echo acea rulare, apoi incepeti din nou.
 echo/
 echo Error 30, "open failure". The file is held by another program: another run
 echo for the same group at the same moment, or a program that has it open for
 echo writing. Close that program or wait for that run to end, then start again.
 exit /b 0
 :explain_42
-echo Eroarea 42, "no such device". Unitatea sau dispozitivul dosarului nu mai
-echo este acolo, de exemplu un stick USB sau o unitate de retea care a fost
+echo Eroarea 42, "no such device". Unitatea pe care se afla dosarul nu mai este
+echo disponibila, de exemplu un stick USB sau o unitate de retea care a fost
 echo scoasa. Rulati programul intr-un dosar de pe discul calculatorului.
 echo/
 echo Error 42, "no such device". The drive or device of the folder is not there,
@@ -379,10 +398,10 @@ echo in a folder on the computer's own disk.
 exit /b 0
 :explain_38
 echo Eroarea 38, "error during write". Fisierul (unit 1) nu a putut fi scris, de
-echo exemplu pentru ca discul este plin sau stick-ul a fost scos; fisierul poate
-echo fi incomplet. Cu unit -1, nu a putut fi scris ce apare pe ecran. Eliberati
-echo spatiu sau folositi alt dosar si rulati din nou: noua rulare inlocuieste
-echo fisierul incomplet.
+echo exemplu pentru ca discul este plin sau stick-ul a fost scos; fisierul poate fi
+echo incomplet. Daca mesajul arata unit -1, textul nu a putut fi afisat pe ecran.
+echo Eliberati spatiu sau folositi alt dosar si rulati din nou: noua rulare
+echo inlocuieste fisierul incomplet.
 echo/
 echo Error 38, "error during write". The file (unit 1) could not be written, for
 echo example because the disk is full or the stick was removed; the file may be
@@ -392,9 +411,9 @@ echo incomplete file.
 exit /b 0
 :explain_28
 echo Eroarea 28, "CLOSE error". Fisierul nu a putut fi inchis cum trebuie, de
-echo exemplu pentru ca stick-ul sau unitatea de retea a disparut in ultimul
-echo moment. Verificati ca fisierul se incheie cu randul cu data si ora; daca nu,
-echo rulati din nou intr-un dosar de pe discul calculatorului.
+echo exemplu pentru ca stick-ul sau unitatea de retea a disparut in ultimul moment.
+echo Verificati ca fisierul se incheie cu randul cu data si ora; daca nu, rulati
+echo din nou intr-un dosar de pe discul calculatorului.
 echo/
 echo Error 28, "CLOSE error". The file could not be closed properly, for example
 echo because the stick or network drive went away at the last moment. Check that
@@ -403,8 +422,8 @@ echo the computer's own disk.
 exit /b 0
 :explain_39
 echo Eroarea 39, "error during read". Sistemul nu a putut citi raspunsurile
-echo dumneavoastra, de exemplu pentru ca fereastra tocmai se inchidea. Incepeti
-echo din nou intr-o fereastra noua.
+echo dumneavoastra, de exemplu pentru ca fereastra tocmai se inchidea. Incepeti din
+echo nou intr-o fereastra noua.
 echo/
 echo Error 39, "error during read". The system could not read your answers, for
 echo example because the window was being closed. Start again in a new window.
@@ -412,9 +431,10 @@ exit /b 0
 :explain_200
 echo Eroarea 200, "program aborting due to control-C event" (sau control-BREAK,
 echo window-CLOSE). Ati apasat Ctrl+C sau Ctrl+Break, sau ati inchis fereastra,
-echo inainte de sfarsit. Nu este o defectiune. Oprit in timpul intrebarilor,
-echo programul nu a scris nimic; oprit mai tarziu, fisierul poate fi gol sau
-echo incomplet, iar lansatorul nu il deschide. Incepeti din nou cand doriti.
+echo inainte de sfarsit. Nu este o defectiune. Daca l-ati oprit in timpul
+echo intrebarilor, programul nu a scris nimic; daca l-ati oprit mai tarziu,
+echo fisierul poate fi gol sau incomplet, iar lansatorul nu il deschide. Incepeti
+echo din nou cand doriti.
 echo/
 echo Error 200, "program aborting due to control-C event" (or control-BREAK,
 echo window-CLOSE). You pressed Ctrl+C or Ctrl+Break, or closed the window, before

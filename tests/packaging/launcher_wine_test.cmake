@@ -178,3 +178,19 @@ if(NOT output MATCHES "examdraw.exe is not next to this launcher. Extract the wh
    OR output MATCHES "Grupa" OR output MATCHES "forrtl")
   message(FATAL_ERROR "without examdraw.exe the launcher did not say so:\n${output}\n${errors}")
 endif()
+
+# A program that Windows cannot start (a damaged file, or one an antivirus
+# blocks): the launcher says that it did not start, not that it failed.
+file(MAKE_DIRECTORY ${WORK}/broken)
+file(COPY ${LAUNCHER} DESTINATION ${WORK}/broken)
+file(WRITE ${WORK}/broken/examdraw.exe "not a program\r\n")
+file(WRITE ${WORK}/broken/answers.txt "\n")
+execute_process(
+  COMMAND ${WINE64} cmd /c examdraw-start.cmd
+  WORKING_DIRECTORY ${WORK}/broken
+  INPUT_FILE ${WORK}/broken/answers.txt
+  OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 120)
+if(NOT output MATCHES "examdraw.exe could not be started \\(code [0-9]+\\)"
+   OR output MATCHES "stopped with error" OR output MATCHES "Eroarea [0-9]")
+  message(FATAL_ERROR "with an examdraw.exe that cannot start the launcher did not say so:\n${output}\n${errors}")
+endif()
