@@ -1,7 +1,7 @@
-// Every open, write, truncation, close, seek, read and allocation of a normal
-// run, made to fail one at a time (examdraw_faulty, see fault_plan.h). Each
-// such run must end with the diagnostic and exit status of its failure, never
-// with a signal or a hang, and the result file must hold exactly the records
+// Every open, write, truncation, close, seek, read, wait for a pipe's reader,
+// same-file check and allocation of a normal run, made to fail one at a time
+// (examdraw_faulty, see fault_plan.h). Each such run must end with the diagnostic and exit status
+// of its failure, never with a signal or a hang, and the result file must hold exactly the records
 // delivered before the failure.
 #include <gtest/gtest.h>
 
@@ -270,7 +270,7 @@ Expected expected_for(const NormalRun& normal, const std::string& kind, long ord
   expected.records = normal.records_before(at);
   expected.file_may_exist =
       normal.file_opened_before(at) || (kind == "open" && stream.unit == e2e::kResultFileUnit);
-  if (kind == "write" || kind == "truncate") {
+  if (kind == "write" || kind == "truncate" || kind == "unread") {
     expected.status = 38;
     expected.err_head = e2e::os_error_line(code) + failure_line(38, "error during write", stream);
   } else if (kind == "close" || kind == "seek") {
@@ -280,6 +280,10 @@ Expected expected_for(const NormalRun& normal, const std::string& kind, long ord
     expected.err_head =
         (kind == "close" && stream.unit == e2e::kResultFileUnit ? e2e::os_error_line(code) : "") +
         failure_line(28, "CLOSE error", stream);
+  } else if (kind == "same_file") {
+    // The result file is open, and still empty: nothing was written to it.
+    expected.status = 30;
+    expected.err_head = e2e::os_error_line(code) + failure_line(30, "open failure", stream);
   } else if (kind == "read") {
     expected.status = 39;
     expected.err_head = e2e::os_error_line(code) + failure_line(39, "error during read", stream);
@@ -388,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"open", {ENOENT, EACCES, ENXIO, ENAMETOOLONG, EMFILE, ENOSPC, EAGAIN}, false},
         KindCase{"open", {EACCES, EROFS}, true}, KindCase{"write", {ENOSPC, EPIPE}, false},
         KindCase{"truncate", {EIO}, false}, KindCase{"close", {EIO}, false},
-        KindCase{"seek", {ESPIPE}, false}, KindCase{"read", {EIO}, false}),
+        KindCase{"seek", {ESPIPE}, false}, KindCase{"read", {EIO}, false},
+        KindCase{"unread", {EPIPE}, false}, KindCase{"same_file", {EBUSY}, false}),
     [](const ::testing::TestParamInfo<KindCase>& info) {
       return std::string(info.param.kind) + (info.param.lasting ? "_lasting" : "");
     });

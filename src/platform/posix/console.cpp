@@ -16,6 +16,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "platform/posix/open_at_once.h"
 #include "platform/posix/process_start.h"
 
 namespace platform {
@@ -90,7 +91,7 @@ OpenResult open_console(StandardStream /*which*/, Access access, Disposition /*d
 }
 
 bool redirect_standard_error(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  const int fd = open_without_waiting(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
   if (fd < 0) return false;
   const bool moved = dup2(fd, STDERR_FILENO) >= 0;
   ::close(fd);
