@@ -274,12 +274,14 @@ Expected expected_for(const NormalRun& normal, const std::string& kind, long ord
     expected.status = 38;
     expected.err_head = e2e::os_error_line(code) + failure_line(38, "error during write", stream);
   } else if (kind == "close" || kind == "seek") {
-    // Only the run's own close of the result file reports the OS error; the
-    // closes of the termination sequence report the bare CLOSE error.
+    // Only the run's own steps report the OS error: its close of the result
+    // file, and the give-back of console input's read-ahead after each answer
+    // (the only seek). The closes of the termination sequence report the bare
+    // CLOSE error.
     expected.status = 28;
+    const bool own_step = kind == "seek" || stream.unit == e2e::kResultFileUnit;
     expected.err_head =
-        (kind == "close" && stream.unit == e2e::kResultFileUnit ? e2e::os_error_line(code) : "") +
-        failure_line(28, "CLOSE error", stream);
+        (own_step ? e2e::os_error_line(code) : "") + failure_line(28, "CLOSE error", stream);
   } else if (kind == "same_file") {
     // The result file is open, and still empty: nothing was written to it.
     expected.status = 30;

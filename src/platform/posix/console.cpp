@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/posix/open_at_once.h"
@@ -77,6 +78,34 @@ Handle standard_handle(StandardStream which) {
   const int fd = standard_descriptor(which);
   if (!usable_at_start[static_cast<std::size_t>(fd)]) return kNoHandle;
   return static_cast<Handle>(fd);
+}
+
+std::optional<StandardStream> standard_stream_named(const std::string& name) {
+  struct NamedStream {
+    std::string_view name;
+    StandardStream stream;
+  };
+  static constexpr NamedStream kNames[] = {
+      {"/dev/stdin", StandardStream::input},
+      {"/dev/stdout", StandardStream::output},
+      {"/dev/stderr", StandardStream::error},
+      {"/dev/fd/0", StandardStream::input},
+      {"/dev/fd/1", StandardStream::output},
+      {"/dev/fd/2", StandardStream::error},
+      {"/proc/self/fd/0", StandardStream::input},
+      {"/proc/self/fd/1", StandardStream::output},
+      {"/proc/self/fd/2", StandardStream::error},
+      {"/proc/thread-self/fd/0", StandardStream::input},
+      {"/proc/thread-self/fd/1", StandardStream::output},
+      {"/proc/thread-self/fd/2", StandardStream::error},
+  };
+  // Folded as the path reads ("/dev//stdin", "../dev/stdin" from /tmp), not
+  // by following links: /dev/stdin is itself a link into /proc.
+  const std::string absolute = absolute_path(name);
+  for (const NamedStream& entry : kNames) {
+    if (absolute == entry.name) return entry.stream;
+  }
+  return std::nullopt;
 }
 
 OpenResult open_console(StandardStream /*which*/, Access access, Disposition /*disposition*/) {

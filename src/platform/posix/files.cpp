@@ -178,15 +178,26 @@ bool appends_at_end(Handle handle) {
 
 namespace {
 
+// Waits until the descriptor, set not to wait by whoever shares it, takes
+// bytes again (or has an error to report at the next write).
+void wait_until_writable(int fd) {
+  pollfd ready{fd, POLLOUT, 0};
+  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
 // What one write did not finish: an interrupted call, a part taken (a pipe, a
-// device, a record beyond kLargestWrite), a refusal. `taken` is what the first
-// call returned; the loop goes on from there.
+// device, a record beyond kLargestWrite), a full pipe set not to wait, a
+// refusal. `taken` is what the first call returned; the loop goes on from
+// there.
 [[gnu::noinline]] WriteResult finish_write(int fd, const char* bytes, std::size_t size,
                                            ssize_t taken) {
   WriteResult result;
   for (;;) {
     if (taken < 0) {
-      if (errno != EINTR) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_until_writable(fd);
+      } else if (errno != EINTR) {
         result.error = last_error();
         return result;
       }
