@@ -38,11 +38,7 @@ bool failed(text::ScanOutcome outcome) {
 
 // One call's scan: the value buffer for its duration, the stream in use while
 // the run waits for a line (so that a console event's handler leaves it
-// alone). A value read whole gives the read-ahead back to a seekable standard
-// input at once: the next program to read it (the next run, from a list of
-// groups) must find the next line, also when this process is killed before
-// it could close the stream. A failed value leaves the read-ahead to the
-// closing. Inlined, so that a failure is reported from read_free_form itself,
+// alone). Inlined, so that a failure is reported from read_free_form itself,
 // the frame the traceback shows.
 template <typename Scan>
 [[gnu::always_inline]] inline text::ScanOutcome scan_one_value(Stream& input, Scan scan) {
@@ -58,14 +54,6 @@ template <typename Scan>
   const text::ScanOutcome outcome =
       scan(*lines, std::span<char>(buffer.get(), text::kValueBufferSize));
   input.note_unconsumed_input();
-  if (!failed(outcome)) {
-    if (const std::uint32_t refused = input.give_back_read_ahead(); refused != 0) {
-      // The same failure as a give-back at the closing.
-      input.note_os_error(refused);
-      use.end();
-      fail_stream(input, error::close_failed);
-    }
-  }
   return outcome;
 }
 

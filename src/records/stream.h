@@ -91,10 +91,10 @@ class Stream {
   void note_unconsumed_input() {
     ending_row_.facts.unconsumed_input = opening_.input ? opening_.input->unconsumed() : 0;
   }
-  // After a value read whole from a seekable standard input: moves the shared
-  // file position back over the bytes read ahead of it and forgets them, so
-  // that the position is right however the process ends, even by a signal
-  // that leaves no closing. Returns 0 or the OS code of the failed move.
+  // Console input from a seekable standard input: moves the shared file
+  // position back over the bytes read ahead of the last value used and
+  // forgets them. Returns 0 or the OS code of the failed move, which the
+  // caller reports (the closing then has nothing left to give back).
   std::uint32_t give_back_read_ahead();
 
   // Closes the stream if it is open: gives unused console input back to a

@@ -161,6 +161,14 @@ namespace {
   row.in_use.clear();
 }
 
+void give_back_input(Stream& stream) {
+  StreamUse use(stream);
+  if (const std::uint32_t refused = stream.give_back_read_ahead(); refused != 0) {
+    stream.note_os_error(refused);
+    report_failure(use, stream, error::close_failed);
+  }
+}
+
 void close_stream(Stream& stream) {
   StreamUse use(stream);
   // Bytes still in a pipe are not delivered yet: a reader that leaves without

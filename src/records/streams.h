@@ -50,6 +50,13 @@ void write_to_stream(Stream& stream, std::string_view bytes);
 // with error 38.
 void close_stream(Stream& stream);
 
+// Console input: gives what was read ahead of the last value back to a
+// seekable standard input now instead of at the close, so that the position
+// it shares with whoever reads next is right however this process ends, also
+// by a signal that leaves no closing. Nothing to do for other input. A
+// failure ends the run with error 28, after the OS error line.
+void give_back_input(Stream& stream);
+
 // The one way a stream failure ends the run: the stream-failure report with
 // the stream's unit and name, after the OS error line for the failures whose
 // number does not tell their cause (a failed read, write or close; an open

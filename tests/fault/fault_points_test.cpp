@@ -275,7 +275,7 @@ Expected expected_for(const NormalRun& normal, const std::string& kind, long ord
     expected.err_head = e2e::os_error_line(code) + failure_line(38, "error during write", stream);
   } else if (kind == "close" || kind == "seek") {
     // Only the run's own steps report the OS error: its close of the result
-    // file, and the give-back of console input's read-ahead after each answer
+    // file, and the give-back of console input's read-ahead after the answers
     // (the only seek). The closes of the termination sequence report the bare
     // CLOSE error.
     expected.status = 28;
