@@ -1,6 +1,7 @@
 // The process's standard streams and the console behind them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@ enum class StandardStream { input, output, error };
 // started (start_process then holds it with the null device, so that no file
 // opened later takes that number and is mistaken for a standard stream).
 Handle standard_handle(StandardStream which);
+
+// The standard stream that a file name stands for on this system, if any:
+// on Linux /dev/stdin, /dev/fd/0, /proc/self/fd/0 (and /proc/thread-self/fd/0)
+// and their twins for output and error. Opened by name, such a file would be
+// a new open of the object, which for a regular file starts at its beginning
+// and forgets O_APPEND; its user wants the inherited stream. None on Windows,
+// whose names for the standard streams are device names.
+std::optional<StandardStream> standard_stream_named(const std::string& name);
 
 // Opens the console itself, used when a standard handle is not usable:
 // "CONIN$" or "CONOUT$" on Windows, the controlling terminal on POSIX (which

@@ -30,10 +30,15 @@ struct OpenResult {
 
 // Opens (or creates) a file without changing its content, positioned at its
 // start. While it stays open, no other process can open it for writing through
-// this function (Windows: share mode FILE_SHARE_READ; POSIX: a whole-file lock
-// on the open file description, a write lock for read_write and a read lock
-// for read_only, taken on regular files without waiting). When another process
-// holds the file that way, the open fails with an error classified `sharing`.
+// this function (Windows: share mode FILE_SHARE_READ; POSIX: whole-file locks
+// on the open file description, both a POSIX record lock and a BSD lock,
+// exclusive for read_write and shared for read_only, taken on regular files
+// without waiting). When another process holds the file that way, or with
+// either kind of lock, the open fails with an error classified `sharing`. The
+// POSIX locks are advisory: they stop only programs that lock too.
+// An existing regular file whose mode bits give nobody write access is not
+// opened read_write, even by a user the system lets write it (root): that open
+// fails as access denied.
 // A directory is never opened: it fails with an error classified
 // `access_denied`, for either access. On Windows a name that the system would
 // take for something other than that file (windows_file_names.h: a stray
@@ -108,6 +113,17 @@ struct ReadResult {
   std::uint32_t error = 0;
 };
 ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity);
+
+// For a pipe (POSIX: a FIFO) written through the handle: waits until its
+// reader has taken every byte written into it, and returns 0; returns the OS
+// code of a broken pipe when the reader has gone with bytes unread, which are
+// then lost. Anything else returns 0 at once.
+std::uint32_t wait_until_read(Handle handle);
+
+// 0 when `opened` and `other` reach different files; otherwise the OS code of
+// a sharing conflict (classified `sharing`), as the open of `opened` would
+// have met had `other` been opened with a share mode.
+std::uint32_t refuse_same_file(Handle opened, Handle other);
 
 // Closes a handle. Returns 0 or the OS code.
 std::uint32_t close_handle(Handle handle);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "diagnostics/issue.h"
 #include "platform/console.h"
@@ -105,7 +107,17 @@ Stream& attach(StreamNumber number) {
 
   // The whole name decides, as it is the whole name that a file would be
   // opened under.
-  const Device device = device_named(trimmed_name(*value));
+  const std::string whole_name = trimmed_name(*value);
+  // A name of the standard stream itself means the stream as inherited: its
+  // file position, shared with whoever reads or writes next, and its
+  // appending.
+  if (const std::optional<platform::StandardStream> standard =
+          platform::standard_stream_named(whole_name)) {
+    stream.reset(trimmed_name(*value, kShownNameLength));
+    stream.mark_open(connect_standard(use, stream, *standard, disposition));
+    return stream;
+  }
+  const Device device = device_named(whole_name);
   if (device == Device::none) {
     use.end();
     return open_file_stream(number, *value, disposition);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace records {
 
@@ -87,6 +88,19 @@ text::LineSource& Stream::input_lines() {
     opening_.input = std::make_unique<text::InputLines>(*opening_.input_bytes);
   }
   return *opening_.input;
+}
+
+std::uint32_t Stream::give_back_read_ahead() {
+  if (!gives_back_input() || !opening_.input) return 0;
+  const std::size_t read_ahead = opening_.input->unconsumed();
+  if (read_ahead == 0) return 0;
+  const std::uint32_t failure =
+      platform::move_position(handle(), -static_cast<std::int64_t>(read_ahead));
+  // Given back, or failed and reported by the caller: either way the closing
+  // has nothing left to try.
+  ending_row_.facts.unconsumed_input = 0;
+  if (failure == 0) opening_.input->drop_unconsumed();
+  return failure;
 }
 
 std::uint32_t Stream::close() {

@@ -91,6 +91,11 @@ class Stream {
   void note_unconsumed_input() {
     ending_row_.facts.unconsumed_input = opening_.input ? opening_.input->unconsumed() : 0;
   }
+  // Console input from a seekable standard input: moves the shared file
+  // position back over the bytes read ahead of the last value used and
+  // forgets them. Returns 0 or the OS code of the failed move, which the
+  // caller reports (the closing then has nothing left to give back).
+  std::uint32_t give_back_read_ahead();
 
   // Closes the stream if it is open: gives unused console input back to a
   // seekable standard input, closes an owned handle and releases the stream's

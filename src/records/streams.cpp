@@ -37,10 +37,28 @@ Stream& open_named(StreamNumber number, std::string_view name, platform::Disposi
   const platform::Direction direction = number == StreamNumber::console_input
                                             ? platform::Direction::input
                                             : platform::Direction::output;
-  stream.mark_open(
+  const platform::HandleType type =
       open_with_fallback(use, stream, [&path, disposition, direction](platform::Access access) {
         return platform::open_file(path, access, disposition, direction);
-      }));
+      });
+  // The result file must not be the file console output already goes to (a
+  // redirection of standard output onto it): the prompts and the stamp would
+  // land inside the table, or the table over them. Only console output that
+  // is a disk file can be that file; others cost the run no question.
+  if (number == StreamNumber::result_file) {
+    const Stream& console = slot_for(StreamNumber::console_output);
+    if (console.is_open() && console.disk_file()) {
+      if (const std::uint32_t shared =
+              platform::refuse_same_file(stream.handle(), console.handle());
+          shared != 0) {
+        platform::close_handle(stream.handle());
+        stream.take_handle(platform::kNoHandle, false);
+        stream.note_os_error(shared);
+        report_failure(use, stream, error::open_failed);
+      }
+    }
+  }
+  stream.mark_open(type);
   return stream;
 }
 
@@ -144,8 +162,26 @@ namespace {
   row.in_use.clear();
 }
 
+void give_back_input(Stream& stream) {
+  StreamUse use(stream);
+  if (const std::uint32_t refused = stream.give_back_read_ahead(); refused != 0) {
+    stream.note_os_error(refused);
+    report_failure(use, stream, error::close_failed);
+  }
+}
+
 void close_stream(Stream& stream) {
   StreamUse use(stream);
+  // Bytes still in a pipe are not delivered yet: a reader that leaves without
+  // them loses them, so the run waits for the reader to take them. A disk
+  // file or a terminal has taken them already, and is not asked.
+  if (stream.is_open() && stream.number() != StreamNumber::console_input && !stream.disk_file() &&
+      !stream.terminal()) {
+    if (const std::uint32_t unread = platform::wait_until_read(stream.handle()); unread != 0) {
+      stream.note_os_error(unread);
+      report_failure(use, stream, error::write_failed);
+    }
+  }
   if (const std::uint32_t failure = stream.close(); failure != 0) {
     stream.note_os_error(failure);
     report_failure(use, stream, error::close_failed);

@@ -20,7 +20,8 @@ class Stream;
 // Opens a formatted sequential file stream: open_or_create for status
 // "unknown", open_existing for "old". The name, trimmed of leading blanks and
 // trailing blanks and NULs, goes to the OS whole and as given (a relative name
-// is the OS's to resolve); a NUL left inside it is refused (error 43).
+// is the OS's to resolve); a NUL left inside it is refused (error 43). The
+// result file may not be the file console output goes to (error 30).
 // Diagnostics show its first 256 characters, made absolute. Nothing of an
 // existing file is cut at open. A failure ends the run with its diagnostic;
 // the stream must not be open.
@@ -44,8 +45,17 @@ void write_to_stream(Stream& stream, std::string_view bytes);
 
 // Closes the stream if it is open (console input first gives unread input
 // back to a seekable standard input); a failure ends the run with error 28,
-// after the OS error line.
+// after the OS error line. An output stream into a pipe first waits until its
+// reader has taken every byte; a reader gone with bytes unread ends the run
+// with error 38.
 void close_stream(Stream& stream);
+
+// Console input: gives what was read ahead of the last value back to a
+// seekable standard input now instead of at the close, so that the position
+// it shares with whoever reads next is right however this process ends, also
+// by a signal that leaves no closing. Nothing to do for other input. A
+// failure ends the run with error 28, after the OS error line.
+void give_back_input(Stream& stream);
 
 // The one way a stream failure ends the run: the stream-failure report with
 // the stream's unit and name, after the OS error line for the failures whose

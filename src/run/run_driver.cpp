@@ -101,6 +101,10 @@ bool count_is_refused(std::int32_t count) {
   records::read_free_form(answers, group_code);
   records::write_with_layout(console, text::kPromptLayout, {Item::of_text(kCountPrompt)});
   records::read_free_form(answers, count);
+  // The last answer is read: an answers file shared with the next run (one
+  // file for a list of groups) is put right after it now, before the draw,
+  // since a kill or a timeout from here on would leave no closing to do it.
+  records::give_back_input(answers);
 
   const std::size_t entries = entries_for(count);
   std::unique_ptr<std::int32_t[]> table = create_table(count);

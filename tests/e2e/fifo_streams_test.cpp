@@ -1,8 +1,10 @@
 // Streams opened by name on a FIFO or a pipe: console input named by FOR_READ
-// sees the end of its writer's data, and a result file that is a FIFO hands
-// the table to its reader.
+// sees the end of its writer's data, a result file that is a FIFO hands the
+// table to its reader (or fails when the reader leaves it unread), and a
+// diagnostic log or error file that is a FIFO nobody reads holds nothing up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,6 +165,75 @@ TEST(FifoStreams, ResultFileThatIsAFifoGoesToItsReader) {
   for (const int students : {3, 3000}) {
     SCOPED_TRACE(students);
     expect_table_reaches_the_reader(students);
+  }
+}
+
+// A reader that opens the FIFO and leaves without reading: the table sits in
+// the pipe's buffer and is lost when the last end closes. The run must not
+// end with success then, however small the table.
+TEST(FifoStreams, ResultFileLeftUnreadInAFifoIsAWriteFailure) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX FIFOs)";
+  for (const int students : {3, 1000}) {
+    SCOPED_TRACE(students);
+    TempDir dir;
+    const fs::path fifo = dir / result_file_name("FU");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path answers = dir / "answers.txt";
+    write_file(answers, "FU\n" + std::to_string(students) + "\n");
+    const fs::path errors = dir / "errors.txt";
+    const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int input_fd = open(answers.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(error_fd, 0);
+    ASSERT_GE(input_fd, 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int pid = spawn_program({.directory = dir.path()},
+                                  {.input = input_fd, .error = error_fd, .close = {reader}});
+    close(input_fd);
+    close(error_fd);
+    // Wait until the whole table (and the stamp) is in the pipe.
+    const std::size_t table = 88u + 29 * static_cast<std::size_t>(students);
+    int queued = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline && static_cast<std::size_t>(queued) < table &&
+           process_state(pid) != 'Z') {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ioctl(reader, FIONREAD, &queued);
+    }
+    EXPECT_EQ(static_cast<std::size_t>(queued), table);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The table is not taken: the run may not have ended yet.
+    EXPECT_NE(process_state(pid), 'Z') << "the run ended with its table unread";
+    close(reader);
+    const RunResult run = wait_for_program(pid);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 38);
+    const std::string expected =
+        os_error_line(EPIPE) +
+        stream_failure_line(38, "error during write", kResultFileUnit, fifo.string());
+    const std::string err = read_file(errors);
+    EXPECT_EQ(err.substr(0, expected.size()), expected);
+  }
+}
+
+// A log or error file that is a FIFO without a reader cannot be opened without
+// waiting for one, which may never come: the diagnostic goes to standard
+// error without it, and the run ends with its status.
+TEST(FifoStreams, DiagnosticFilesThatAreFifosWithoutReaderHoldNothingUp) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX FIFOs)";
+  for (const std::string variable : {"FOR_DIAGNOSTIC_LOG_FILE", "FORT0"}) {
+    SCOPED_TRACE(variable);
+    TempDir dir;
+    const fs::path fifo = dir / "diagnostics";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const RunResult run =
+        run_program({.input = "",
+                     .environment = {{variable, fifo.string()}, {"FOR_DISABLE_STACK_TRACE", "1"}},
+                     .directory = dir.path(),
+                     .timeout_seconds = 10});
+    ASSERT_TRUE(run.exited) << "killed: the diagnostic waited for a reader";
+    EXPECT_EQ(run.status, 24);
+    EXPECT_EQ(run.err, console_input_failure_line(24, "end-of-file during read"));
   }
 }
 

@@ -1,8 +1,11 @@
 // Standard streams that others share with the program: an output file that
-// several runs append to at once, and an input pipe set not to wait.
+// several runs append to at once, an input pipe set not to wait, an output
+// pipe set not to wait, one answers file read by run after run, and the
+// names under which Linux reaches the standard streams themselves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -145,6 +148,135 @@ TEST(SharedInput, PipeSetNotToWaitGetsItsAnswersLater) {
   EXPECT_EQ(read_file(out).substr(0, kGroupPrompt.size()), kGroupPrompt);
   EXPECT_EQ(read_file(out).size(), kConsoleBytes);
   EXPECT_EQ(read_file(dir / result_file_name("N1")).size(), 88u + 29u * 4);
+}
+
+// O_NONBLOCK on the output pipe belongs to its open description, which the
+// program's standard output shares; a full pipe must make the program wait,
+// not fail its write.
+TEST(SharedOutput, FullPipeSetNotToWaitTakesTheRunLater) {
+  int console[2];
+  ASSERT_EQ(pipe(console), 0);
+  ASSERT_EQ(fcntl(console[1], F_SETFL, fcntl(console[1], F_GETFL) | O_NONBLOCK), 0);
+  // Filled to the last byte by someone else's output.
+  std::string filler;
+  for (;;) {
+    const std::string block(4096, 'f');
+    const ssize_t n = write(console[1], block.data(), block.size());
+    if (n <= 0) break;
+    filler.append(block, 0, static_cast<std::size_t>(n));
+  }
+  while (write(console[1], "f", 1) == 1) filler += 'f';
+  TempDir dir;
+  const fs::path errors = dir / "errors.txt";
+  write_file(dir / "answers.txt", "P1\n3\n");
+  const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int input_fd = open((dir / "answers.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(error_fd, 0);
+  ASSERT_GE(input_fd, 0);
+  const int pid = spawn_program({.directory = dir.path()},
+                                {.input = input_fd,
+                                 .output = console[1],
+                                 .error = error_fd,
+                                 .close = {console[0], console[1], error_fd, input_fd}});
+  close(console[1]);
+  close(error_fd);
+  close(input_fd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string received;
+  char buffer[65536];
+  for (ssize_t n; (n = read(console[0], buffer, sizeof buffer)) > 0;) {
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(console[0]);
+  const RunResult run = wait_for_program(pid);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << read_file(errors);
+  EXPECT_EQ(read_file(errors), "");
+  ASSERT_EQ(received.size(), filler.size() + kConsoleBytes);
+  EXPECT_TRUE(is_console_output(received.substr(filler.size())));
+  EXPECT_EQ(read_file(dir / result_file_name("P1")).size(), 88u + 29u * 3);
+}
+
+// The position of an answers file that run after run reads from (one group
+// each, as a loop over a list of groups does) stands after the second answer
+// as soon as it is read, so that a run ended by a signal that no program can
+// catch or that this one leaves at its default makes the next run read the
+// next group, not one further on.
+TEST(SharedInput, RunEndedAfterItsAnswersLeavesTheNextGroupNext) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX signals and FIFOs)";
+  std::string answers;
+  for (int group = 1; group <= 40; ++group) {
+    answers += "GR" + std::string(group < 10 ? "0" : "") + std::to_string(group) + "\n30\n";
+  }
+  for (const int signal_number : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    write_file(dir / "groups.txt", answers);
+    const int input = open((dir / "groups.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(input, 0);
+    // The first group's result file is a FIFO nobody reads: the run waits in
+    // its open, with both answers read, until the signal ends it.
+    ASSERT_EQ(mkfifo((dir / result_file_name("GR01")).c_str(), 0600), 0);
+    const int pid = start_program({.directory = dir.path(), .input_descriptor = input});
+    char state = 0;
+    for (int i = 0; i < 1000 && state != 'S'; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      state = process_state(pid);
+    }
+    // Asleep in the open of the FIFO, not in a read of the answers file.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, signal_number);
+    const RunResult ended = wait_for_program(pid);
+    EXPECT_FALSE(ended.exited);
+    EXPECT_EQ(lseek(input, 0, SEEK_CUR), static_cast<off_t>(std::string("GR01\n30\n").size()));
+
+    const RunResult next = run_program({.directory = dir.path(), .input_descriptor = input});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(fs::exists(dir / result_file_name("GR02")));
+    close(input);
+  }
+}
+
+// /dev/stdin and its kin name the standard stream itself. Opened anew, Linux
+// would give a fresh open description of a regular file, at its start and
+// without O_APPEND: the run would read the first group again, or write the
+// console over a log's older lines. The inherited descriptor is used instead.
+TEST(SharedInput, NamesOfTheStandardStreamsUseTheInheritedDescriptor) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (Linux names)";
+  for (const std::string name : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    write_file(dir / "groups.txt", "S1\n3\nS2\n4\nrest\n");
+    const int input = open((dir / "groups.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(input, 0);
+    for (int run = 1; run <= 2; ++run) {
+      const RunResult result = run_program({.environment = {{"FOR_READ", name}},
+                                            .directory = dir.path(),
+                                            .input_descriptor = input});
+      EXPECT_EQ(result.status, 0) << result.err;
+    }
+    EXPECT_EQ(read_file(dir / result_file_name("S1")).size(), 88u + 29u * 3);
+    EXPECT_EQ(read_file(dir / result_file_name("S2")).size(), 88u + 29u * 4);
+    EXPECT_EQ(lseek(input, 0, SEEK_CUR), 10);
+    close(input);
+  }
+  for (const std::string name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const fs::path log = dir / "console.log";
+    const std::string older = "older line\r\n";
+    write_file(log, older);
+    const RunResult result = run_program({.input = "T1\n3\n",
+                                          .environment = {{"FOR_PRINT", name}},
+                                          .directory = dir.path(),
+                                          .output_file = log,
+                                          .output_mode = OutputMode::append});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string content = read_file(log);
+    ASSERT_EQ(content.size(), older.size() + kConsoleBytes);
+    EXPECT_EQ(content.substr(0, older.size()), older);
+    EXPECT_TRUE(is_console_output(content.substr(older.size())));
+  }
 }
 
 }  // namespace

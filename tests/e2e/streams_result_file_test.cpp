@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,6 +224,88 @@ TEST(ResultFile, HeldByAnotherProcessIsAnOpenFailure) {
   EXPECT_EQ(read_file(file), older);
 }
 
+// Programs that hold a file with a BSD lock (flock, as editors, sqlite or
+// `flock(1)` do) hold it as firmly as those with a POSIX record lock.
+TEST(ResultFile, HeldWithEitherKindOfLockIsAnOpenFailure) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX locks)";
+  struct Case {
+    const char* what;
+    int (*lock)(int fd);
+  };
+  const Case cases[] = {
+      {"flock, exclusive", [](int fd) { return flock(fd, LOCK_EX | LOCK_NB); }},
+      {"flock, shared", [](int fd) { return flock(fd, LOCK_SH | LOCK_NB); }},
+      {"process-owned record lock",
+       [](int fd) {
+         struct flock lock {};
+         lock.l_type = F_RDLCK;
+         lock.l_whence = SEEK_SET;
+         return fcntl(fd, F_SETLK, &lock);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path file = dir / result_file_name("K2");
+    const std::string older = "older content\r\n";
+    write_file(file, older);
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(c.lock(fd), 0);
+    const RunResult run = run_program({.input = "K2\n3\n", .directory = dir.path()});
+    close(fd);
+    const std::string expected =
+        os_error_line(EAGAIN) + result_file_failure_line(30, "open failure", file.string());
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected);
+    EXPECT_EQ(run.status, 30);
+    EXPECT_EQ(read_file(file), older);
+  }
+}
+
+// Standard output sent to the very file the table goes to: the table would be
+// written over the prompts, or the prompts over the table. Opened for
+// appending, the older table is kept whole.
+TEST(ResultFile, StandardOutputOntoTheResultFileIsRefused) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX redirections)";
+  struct Case {
+    const char* what;
+    OutputMode mode;
+    bool hard_link;  // standard output reaches the file under another name
+  };
+  const Case cases[] = {
+      {"> the result file", OutputMode::truncate, false},
+      {">> the result file", OutputMode::append, false},
+      {"1<> the result file", OutputMode::read_write, false},
+      {">> a second name of the result file", OutputMode::append, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path file = dir / result_file_name("R1");
+    const std::string older = "older table\r\n";
+    write_file(file, older);
+    fs::path output = file;
+    if (c.hard_link) {
+      output = dir / "console.txt";
+      fs::create_hard_link(file, output);
+    }
+    const RunResult run = run_program({.input = "R1\n3\n",
+                                       .directory = dir.path(),
+                                       .output_file = output,
+                                       .output_mode = c.mode});
+    const std::string expected =
+        os_error_line(EBUSY) + result_file_failure_line(30, "open failure", file.string());
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected);
+    EXPECT_EQ(run.status, 30);
+    const std::string content = read_file(file);
+    // The prompts, and nothing of the table.
+    EXPECT_EQ(content.find(" GRUPA "), std::string::npos) << content;
+    if (c.mode == OutputMode::append) {
+      EXPECT_EQ(content, older + kPrompts);
+    }
+  }
+}
+
 // A file that opens for reading only: by its mode bits, or for root (whom mode
 // bits do not stop) by the immutable attribute.
 bool make_read_only(const fs::path& path) {
@@ -271,6 +354,35 @@ TEST(ResultFile, ReadOnlyFileTakesNothing) {
   EXPECT_EQ(run.err.substr(0, expected.size()), expected);
   EXPECT_EQ(run.status, 47);
   EXPECT_EQ(read_file(file), older);
+}
+
+// Whoever runs the program: root, whom mode bits do not stop, is refused a
+// table that nobody may write, like everyone else.
+TEST(ResultFile, FileWithoutWritePermissionIsKeptForEveryone) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX file modes)";
+  for (const mode_t mode : {0444, 0400, 0555}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    const fs::path file = dir / result_file_name("O2");
+    const std::string older = "older content\r\n";
+    write_file(file, older);
+    ASSERT_EQ(chmod(file.c_str(), mode), 0);
+    const RunResult run = run_program({.input = "O2\n3\n", .directory = dir.path()});
+    chmod(file.c_str(), 0644);
+    const std::string expected =
+        result_file_failure_line(47, "write to READONLY file", file.string());
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected);
+    EXPECT_EQ(run.status, 47);
+    EXPECT_EQ(read_file(file), older);
+  }
+  // One write bit is enough: a file its owner may write is replaced.
+  TempDir dir;
+  const fs::path file = dir / result_file_name("O3");
+  write_file(file, "older content\r\n");
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  const RunResult run = run_program({.input = "O3\n3\n", .directory = dir.path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_file(file).size(), 88u + 29 * 3);
 }
 
 TEST(ResultFile, ClosedStandardErrorNeverReceivesTheFile) {

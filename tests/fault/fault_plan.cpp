@@ -14,8 +14,8 @@ namespace fault {
 
 namespace {
 
-constexpr std::array<const char*, kKindCount> kKindNames = {"open", "write", "truncate", "close",
-                                                            "seek", "read",  "alloc"};
+constexpr std::array<const char*, kKindCount> kKindNames = {
+    "open", "write", "truncate", "close", "seek", "read", "unread", "same_file", "alloc"};
 
 struct Plan {
   bool active = false;

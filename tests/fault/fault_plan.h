@@ -3,7 +3,9 @@
 // EXAMDRAW_FAULT="<kind>:<ordinal>:<os code>[:lasting]" makes the <ordinal>-th
 // call of that kind (counted from 1, from start-up on) fail with the OS code;
 // with "lasting", every later call of the kind fails too. Kinds: open, write,
-// truncate, close, seek, read, alloc (the code of alloc is ignored).
+// truncate, close, seek, read, unread (the wait for a pipe's reader to take
+// what was written), same_file (the check that the result file is not the
+// console's), alloc (the code of alloc is ignored).
 //
 // EXAMDRAW_FAULT_TRACE=<file> makes the program write, when it ends through
 // exit_process, one line per counted call ("<kind> <ordinal> <handle>", an open
@@ -19,8 +21,8 @@
 
 namespace fault {
 
-enum class Kind { open, write, truncate, close, seek, read, alloc };
-inline constexpr std::size_t kKindCount = 7;
+enum class Kind { open, write, truncate, close, seek, read, unread, same_file, alloc };
+inline constexpr std::size_t kKindCount = 9;
 
 // Reads the plan from the environment and starts counting allocations.
 void arm();

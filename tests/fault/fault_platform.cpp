@@ -14,6 +14,8 @@ std::uint32_t real_truncate_at_position(Handle handle, std::int64_t known_positi
 std::uint32_t real_move_position(Handle handle, std::int64_t offset);
 ReadResult real_read_bytes(Handle handle, char* buffer, std::size_t capacity);
 std::uint32_t real_close_handle(Handle handle);
+std::uint32_t real_wait_until_read(Handle handle);
+std::uint32_t real_refuse_same_file(Handle opened, Handle other);
 void real_start_process();
 [[noreturn]] void real_exit_process(std::uint32_t status);
 
@@ -56,6 +58,16 @@ std::uint32_t close_handle(Handle handle) {
   // Like a close that reports an I/O error: the descriptor is gone all the same.
   real_close_handle(handle);
   return injected;
+}
+
+std::uint32_t wait_until_read(Handle handle) {
+  const std::uint32_t injected = fault::count_call(fault::Kind::unread, handle);
+  return injected != 0 ? injected : real_wait_until_read(handle);
+}
+
+std::uint32_t refuse_same_file(Handle opened, Handle other) {
+  const std::uint32_t injected = fault::count_call(fault::Kind::same_file, opened);
+  return injected != 0 ? injected : real_refuse_same_file(opened, other);
 }
 
 void start_process() {

@@ -1,9 +1,12 @@
-// Every open, write, truncation, close, seek, read and allocation of a normal
-// run, made to fail one at a time (examdraw_faulty, see fault_plan.h). Each
-// such run must end with the diagnostic and exit status of its failure, never
-// with a signal or a hang, and the result file must hold exactly the records
+// Every open, write, truncation, close, seek, read, wait for a pipe's reader,
+// same-file check and allocation of a normal run, made to fail one at a time
+// (examdraw_faulty, see fault_plan.h). Each such run must end with the diagnostic and exit status
+// of its failure, never with a signal or a hang, and the result file must hold exactly the records
 // delivered before the failure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -274,12 +277,18 @@ Expected expected_for(const NormalRun& normal, const std::string& kind, long ord
     expected.status = 38;
     expected.err_head = e2e::os_error_line(code) + failure_line(38, "error during write", stream);
   } else if (kind == "close" || kind == "seek") {
-    // Only the run's own close of the result file reports the OS error; the
-    // closes of the termination sequence report the bare CLOSE error.
+    // Only the run's own steps report the OS error: its close of the result
+    // file, and the give-back of console input's read-ahead after the answers
+    // (the only seek). The closes of the termination sequence report the bare
+    // CLOSE error.
     expected.status = 28;
+    const bool own_step = kind == "seek" || stream.unit == e2e::kResultFileUnit;
     expected.err_head =
-        (kind == "close" && stream.unit == e2e::kResultFileUnit ? e2e::os_error_line(code) : "") +
-        failure_line(28, "CLOSE error", stream);
+        (own_step ? e2e::os_error_line(code) : "") + failure_line(28, "CLOSE error", stream);
+  } else if (kind == "same_file") {
+    // The result file is open, and still empty: nothing was written to it.
+    expected.status = 30;
+    expected.err_head = e2e::os_error_line(code) + failure_line(30, "open failure", stream);
   } else if (kind == "read") {
     expected.status = 39;
     expected.err_head = e2e::os_error_line(code) + failure_line(39, "error during read", stream);
@@ -388,10 +397,48 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"open", {ENOENT, EACCES, ENXIO, ENAMETOOLONG, EMFILE, ENOSPC, EAGAIN}, false},
         KindCase{"open", {EACCES, EROFS}, true}, KindCase{"write", {ENOSPC, EPIPE}, false},
         KindCase{"truncate", {EIO}, false}, KindCase{"close", {EIO}, false},
-        KindCase{"seek", {ESPIPE}, false}, KindCase{"read", {EIO}, false}),
+        KindCase{"seek", {ESPIPE}, false}, KindCase{"read", {EIO}, false},
+        KindCase{"same_file", {EBUSY}, false}),
     [](const ::testing::TestParamInfo<KindCase>& info) {
       return std::string(info.param.kind) + (info.param.lasting ? "_lasting" : "");
     });
+
+// The wait for a pipe's reader happens only when the result file is a FIFO,
+// which no scenario above has: its one call, failed as a reader gone with the
+// table unread, ends the run with error 38 after every record was written.
+TEST(ResultFileInAFifo, ReaderGoneEndsWithAWriteFailure) {
+  if (std::getenv("EXAMDRAW_UNDER_TEST") != nullptr || !e2e::runs_natively()) {
+    GTEST_SKIP() << "fault injection runs the native examdraw_faulty build only";
+  }
+  const TempDir dir;
+  const std::filesystem::path fifo = dir / e2e::result_file_name("X1");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A reader from the start, so that the run's open does not wait.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  RunOptions options;
+  options.input = kAnswers;
+  options.directory = dir.path();
+  options.timeout_seconds = 30;
+  options.environment = {{"EXAMDRAW_FAULT", "unread:1:" + std::to_string(EPIPE)},
+                         {"EXAMDRAW_FAULT_TRACE", (dir / "trace.txt").string()},
+                         {"FOR_DISABLE_STACK_TRACE", "1"}};
+  options.unset = {"FOR_PRINT", "FOR_READ", "FORT0", "FOR_DIAGNOSTIC_LOG_FILE"};
+  const RunResult run = e2e::run_program(options);
+  std::string table;
+  char buffer[4096];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
+    table.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(reader);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 38);
+  EXPECT_EQ(run.err,
+            e2e::os_error_line(EPIPE) +
+                failure_line(38, "error during write", {e2e::kResultFileUnit, fifo.string()}));
+  EXPECT_EQ(read_trace(dir / "trace.txt").injected, "unread 1");
+  EXPECT_EQ(table.size(), e2e::result_records_size(kAllRecords, kStudents));
+}
 
 // Memory: the Nth allocation after start-up fails (or, lasting, every one from
 // the Nth on, so that building the diagnostic itself finds no memory).

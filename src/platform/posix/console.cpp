@@ -14,8 +14,10 @@
 
 #include <array>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/files.h"
+#include "platform/posix/open_at_once.h"
 #include "platform/posix/process_start.h"
 
 namespace platform {
@@ -78,6 +80,34 @@ Handle standard_handle(StandardStream which) {
   return static_cast<Handle>(fd);
 }
 
+std::optional<StandardStream> standard_stream_named(const std::string& name) {
+  struct NamedStream {
+    std::string_view name;
+    StandardStream stream;
+  };
+  static constexpr NamedStream kNames[] = {
+      {"/dev/stdin", StandardStream::input},
+      {"/dev/stdout", StandardStream::output},
+      {"/dev/stderr", StandardStream::error},
+      {"/dev/fd/0", StandardStream::input},
+      {"/dev/fd/1", StandardStream::output},
+      {"/dev/fd/2", StandardStream::error},
+      {"/proc/self/fd/0", StandardStream::input},
+      {"/proc/self/fd/1", StandardStream::output},
+      {"/proc/self/fd/2", StandardStream::error},
+      {"/proc/thread-self/fd/0", StandardStream::input},
+      {"/proc/thread-self/fd/1", StandardStream::output},
+      {"/proc/thread-self/fd/2", StandardStream::error},
+  };
+  // Folded as the path reads ("/dev//stdin", "../dev/stdin" from /tmp), not
+  // by following links: /dev/stdin is itself a link into /proc.
+  const std::string absolute = absolute_path(name);
+  for (const NamedStream& entry : kNames) {
+    if (absolute == entry.name) return entry.stream;
+  }
+  return std::nullopt;
+}
+
 OpenResult open_console(StandardStream /*which*/, Access access, Disposition /*disposition*/) {
   // The terminal exists or the process has none: nothing is ever created.
   const int flags = O_CLOEXEC | O_NOCTTY | (access == Access::read_write ? O_RDWR : O_RDONLY);
@@ -90,7 +120,7 @@ OpenResult open_console(StandardStream /*which*/, Access access, Disposition /*d
 }
 
 bool redirect_standard_error(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  const int fd = open_without_waiting(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
   if (fd < 0) return false;
   const bool moved = dup2(fd, STDERR_FILENO) >= 0;
   ::close(fd);

@@ -29,6 +29,7 @@ ErrorKind classify_error(std::uint32_t os_code) {
       return ErrorKind::too_many_files;
     case EAGAIN:   // the whole-file lock is held by another process
     case ETXTBSY:  // a program being run cannot be opened for writing
+    case EBUSY:    // the file is the one standard output already writes
       return ErrorKind::sharing;
     default:
       return ErrorKind::other;

@@ -3,12 +3,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
+
+#include "platform/posix/open_at_once.h"
 
 namespace platform {
 
@@ -26,22 +30,38 @@ std::uint32_t last_error() {
 }
 
 // Stands in for the share mode of systems that have one: no other process can
-// open the file for writing through open_file while we keep it. The lock
-// belongs to the open file description, so it ends with our close (or our
-// death) and conflicts with any other open, in this process or another.
-// Returns 0, or the OS code when another process holds a conflicting lock. A
-// file system that cannot lock at all leaves the file unlocked rather than
-// unusable.
+// open the file for writing through open_file while we keep it. Both kinds of
+// Linux lock are taken, since a program that holds the file with one kind
+// does not see the other: a POSIX record lock on the open file description
+// (what lockf, fcntl and most databases use) and a BSD lock (flock, what
+// editors and flock(1) use). Both belong to the open file description, so
+// they end with our close (or our death) and conflict with any other open, in
+// this process or another. Both are advisory: they stop only programs that
+// ask for a lock themselves. Returns 0, or the OS code when another process
+// holds a conflicting lock of either kind. A file system that cannot lock at
+// all leaves the file unlocked rather than unusable.
 std::uint32_t lock_whole_file(int fd, Access access) {
   struct flock lock {};
   lock.l_type = access == Access::read_write ? F_WRLCK : F_RDLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
-  // Both mean "held by someone else"; EACCES must not read as access denied.
-  if (errno == EAGAIN || errno == EACCES) return static_cast<std::uint32_t>(EAGAIN);
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    // Both mean "held by someone else"; EACCES must not read as access denied.
+    if (errno == EAGAIN || errno == EACCES) return static_cast<std::uint32_t>(EAGAIN);
+  }
+  const int kind = access == Access::read_write ? LOCK_EX : LOCK_SH;
+  while (flock(fd, kind | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return static_cast<std::uint32_t>(EAGAIN);
+    if (errno != EINTR) break;
+  }
   return 0;
+}
+
+// Whether the mode bits let nobody write the file. Root may write it all the
+// same, but a table its owner made read-only is kept whoever runs the program.
+bool nobody_may_write(const struct stat& info) {
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 // The access flags for the object the name reaches now. A FIFO opened for
@@ -49,12 +69,11 @@ std::uint32_t lock_whole_file(int fd, Access access) {
 // never see the end of the data; written that way with no reader, the bytes
 // would stay in the pipe and be lost. So an object that is not a regular file
 // is opened only in the direction its stream moves bytes.
-int access_flags(const std::string& name, Access access, Direction direction) {
+int access_flags(const std::string& name, Access access, Direction direction, bool& existed) {
   const int regular = access == Access::read_write ? O_RDWR : O_RDONLY;
   struct stat info {};
-  if (::stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
-    return regular;
-  }
+  existed = ::stat(name.c_str(), &info) == 0;
+  if (!existed || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return regular;
   if (direction == Direction::input) return O_RDONLY;
   // The read-only fallback of an output stream never reads: it must not wait
   // for a writer to appear at a FIFO.
@@ -73,7 +92,8 @@ HandleType type_of(const struct stat& info) {
 OpenResult open_file(const std::string& name, Access access, Disposition disposition,
                      Direction direction) {
   // O_NOCTTY: naming a terminal must not make it the controlling terminal.
-  int flags = O_CLOEXEC | O_NOCTTY | access_flags(name, access, direction);
+  bool existed = false;
+  int flags = O_CLOEXEC | O_NOCTTY | access_flags(name, access, direction, existed);
   if (disposition == Disposition::open_or_create) flags |= O_CREAT;
   int fd;
   do {
@@ -91,6 +111,11 @@ OpenResult open_file(const std::string& name, Access access, Disposition disposi
   if (S_ISDIR(info.st_mode)) {
     ::close(fd);
     return {kNoHandle, static_cast<std::uint32_t>(EISDIR)};
+  }
+  // A file this open created is ours to write whatever its mode bits say.
+  if (S_ISREG(info.st_mode) && access == Access::read_write && existed && nobody_may_write(info)) {
+    ::close(fd);
+    return {kNoHandle, static_cast<std::uint32_t>(EACCES)};
   }
   if (S_ISREG(info.st_mode)) {
     if (const std::uint32_t held = lock_whole_file(fd, access); held != 0) {
@@ -153,15 +178,26 @@ bool appends_at_end(Handle handle) {
 
 namespace {
 
+// Waits until the descriptor, set not to wait by whoever shares it, takes
+// bytes again (or has an error to report at the next write).
+void wait_until_writable(int fd) {
+  pollfd ready{fd, POLLOUT, 0};
+  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
 // What one write did not finish: an interrupted call, a part taken (a pipe, a
-// device, a record beyond kLargestWrite), a refusal. `taken` is what the first
-// call returned; the loop goes on from there.
+// device, a record beyond kLargestWrite), a full pipe set not to wait, a
+// refusal. `taken` is what the first call returned; the loop goes on from
+// there.
 [[gnu::noinline]] WriteResult finish_write(int fd, const char* bytes, std::size_t size,
                                            ssize_t taken) {
   WriteResult result;
   for (;;) {
     if (taken < 0) {
-      if (errno != EINTR) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_until_writable(fd);
+      } else if (errno != EINTR) {
         result.error = last_error();
         return result;
       }
@@ -247,14 +283,57 @@ ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
   }
 }
 
+std::uint32_t wait_until_read(Handle handle) {
+  const int fd = descriptor(handle);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return 0;
+  // How long to wait between two looks at the pipe: a reader taking bytes
+  // wakes no writer that asks for no room, so the bytes left are counted
+  // again at this pace. The reader's leaving ends the wait at once.
+  constexpr int kLookMilliseconds = 10;
+  for (;;) {
+    int unread = 0;
+    if (ioctl(fd, FIONREAD, &unread) != 0) return 0;  // cannot be told: nothing to wait for
+    if (unread == 0) return 0;
+    pollfd gone{fd, 0, 0};
+    const int ready = poll(&gone, 1, kLookMilliseconds);
+    if (ready > 0 && (gone.revents & POLLERR) != 0) {
+      // The last reader has gone: what it took before it left is no loss.
+      if (ioctl(fd, FIONREAD, &unread) == 0 && unread == 0) return 0;
+      return static_cast<std::uint32_t>(EPIPE);
+    }
+  }
+}
+
+std::uint32_t refuse_same_file(Handle opened, Handle other) {
+  struct stat opened_info {};
+  struct stat other_info {};
+  if (fstat(descriptor(opened), &opened_info) != 0 || fstat(descriptor(other), &other_info) != 0 ||
+      !S_ISREG(opened_info.st_mode)) {
+    return 0;
+  }
+  const bool same =
+      opened_info.st_dev == other_info.st_dev && opened_info.st_ino == other_info.st_ino;
+  return same ? static_cast<std::uint32_t>(EBUSY) : 0;
+}
+
 std::uint32_t close_handle(Handle handle) {
   // POSIX leaves the descriptor closed even when close reports EINTR.
   if (::close(descriptor(handle)) != 0 && errno != EINTR) return last_error();
   return 0;
 }
 
+int open_without_waiting(const std::string& name, int flags) {
+  // A FIFO without a reader would hold the open until one comes, which may be
+  // never: without O_NONBLOCK the open fails at once instead (ENXIO). Writes
+  // wait again afterwards, as they do on any descriptor.
+  const int fd = ::open(name.c_str(), flags | O_NONBLOCK, 0666);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 bool append_to_file(const std::string& name, std::string_view bytes) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  const int fd = open_without_waiting(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
   if (fd < 0) return false;
   const bool complete = write_bytes(fd, bytes.data(), bytes.size()).error == 0;
   return (::close(fd) == 0) && complete;

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <link.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,12 +29,28 @@ std::atomic<bool> describing{false};
 
 void ignore_error(void*, const char*, int) {}
 
+// The name the kernel was given at exec: a path to the executable, valid
+// against the current directory of that moment, which this program never
+// changes. It stays in the process's memory for its whole life.
+const char* name_given_at_exec() {
+  const auto name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  return name != nullptr && name[0] != '\0' ? name : nullptr;
+}
+
+// The file libbacktrace reads the executable's debug information from: its
+// own choice (/proc/self/exe) where /proc is there, else the name given at
+// exec, as in a chroot or a container without /proc.
+const char* executable_file() {
+  if (access("/proc/self/exe", R_OK) == 0) return nullptr;
+  return name_given_at_exec();
+}
+
 // The state, created at the first call. Should two threads race, the loser's
 // few bytes stay unused.
 backtrace_state* walk_state() {
   backtrace_state* state = shared_state.load();
   if (state != nullptr) return state;
-  backtrace_state* created = backtrace_create_state(nullptr, 1, ignore_error, nullptr);
+  backtrace_state* created = backtrace_create_state(executable_file(), 1, ignore_error, nullptr);
   if (!shared_state.compare_exchange_strong(state, created)) return state;
   return created;
 }
@@ -144,10 +161,12 @@ bool describe_code_address(std::uintptr_t pc, std::string_view source_root,
 
 namespace {
 
-// The path of the executable; without /proc, the name it was started with.
+// The path of the executable; without /proc, the name the kernel was given at
+// exec, else the name the program was started under.
 std::size_t executable_path(char* out, std::size_t capacity) {
   const ssize_t length = readlink("/proc/self/exe", out, capacity);
   if (length > 0) return static_cast<std::size_t>(length);
+  if (const char* name = name_given_at_exec()) return copy_text(name, out, capacity);
   return program_invocation_name != nullptr ? copy_text(program_invocation_name, out, capacity) : 0;
 }
 

@@ -36,6 +36,12 @@ Handle standard_handle(StandardStream which) {
   return reinterpret_cast<Handle>(handle);
 }
 
+// Windows names its standard streams by device names (CON, CONIN$, CONOUT$),
+// which the stream layer knows: no file name stands for one.
+std::optional<StandardStream> standard_stream_named(const std::string& /*name*/) {
+  return std::nullopt;
+}
+
 OpenResult open_console(StandardStream which, Access access, Disposition disposition) {
   // The console's device names: opening them never creates a file.
   return open_file(which == StandardStream::input ? "CONIN$" : "CONOUT$", access, disposition,

@@ -253,4 +253,18 @@ bool append_to_file(const std::string& name, std::string_view bytes) {
   return CloseHandle(handle) && complete;
 }
 
+// Nothing to wait for: the run asks it of the result file alone, whose name
+// begins with the program's own words and so never reaches a pipe (Windows
+// keeps those under \\.\pipe\ only).
+std::uint32_t wait_until_read(Handle /*handle*/) {
+  return 0;
+}
+
+// The share mode already refuses it: a redirection of standard output holds
+// the file open for writing, and open_file lets no other writer share it, so
+// the open fails with ERROR_SHARING_VIOLATION before this is asked.
+std::uint32_t refuse_same_file(Handle /*opened*/, Handle /*other*/) {
+  return 0;
+}
+
 }  // namespace platform
