@@ -381,11 +381,15 @@ exit /b 0
 echo Eroarea 30, "open failure". Fisierul este folosit (deschis) de alt program: o
 echo alta rulare pentru aceeasi grupa in acelasi moment, sau un program care il are
 echo deschis pentru scriere. Inchideti acel program sau asteptati sa se incheie
-echo acea rulare, apoi incepeti din nou.
+echo acea rulare, apoi incepeti din nou. Tot asa se incheie o rulare al carei
+echo ecran este redirectionat (cu ^>) chiar in acest fisier: redirectionati
+echo ecranul in alt fisier.
 echo/
 echo Error 30, "open failure". The file is held by another program: another run
 echo for the same group at the same moment, or a program that has it open for
 echo writing. Close that program or wait for that run to end, then start again.
+echo A run whose screen is redirected (with ^>) into this very file ends the same
+echo way: redirect the screen into another file.
 exit /b 0
 :explain_42
 echo Eroarea 42, "no such device". Unitatea pe care se afla dosarul nu mai este
