@@ -50,8 +50,17 @@ if(NOT WIN32)
     # direct and inlinable, not the shared library's -fPIC (which CMake's
     # POSITION_INDEPENDENT_CODE gives a static library).
     add_compile_options(-fPIE)
-    include(CheckLinkerFlag)
-    check_linker_flag(CXX "-static-pie;-Wl,-z,pack-relative-relocs" EXAMDRAW_LINKER_PACKS_RELOCATIONS)
+    # A linker that does not know the option may only warn that it ignores
+    # it (binutils 2.40 for aarch64 does): a warning counts as "not supported".
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
+    set(CMAKE_REQUIRED_QUIET ON)
+    check_cxx_source_compiles("int main() { return 0; }" EXAMDRAW_LINKER_PACKS_RELOCATIONS
+                              FAIL_REGEX "[Ww]arning|ignored|unrecognized|unknown")
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    unset(CMAKE_REQUIRED_QUIET)
+    message(STATUS "Packed relative relocations (-z pack-relative-relocs): "
+                   "${EXAMDRAW_LINKER_PACKS_RELOCATIONS}")
   endif()
 endif()
 

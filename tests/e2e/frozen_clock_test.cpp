@@ -15,7 +15,7 @@
 namespace e2e {
 namespace {
 
-const char* const kFakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const char* const kFakeTimeLibrary = EXAMDRAW_FAKETIME_LIBRARY;
 
 // An independent model of the draw, written from the rules, as the oracle.
 std::vector<std::int32_t> expected_draw(std::uint32_t v, std::int32_t n) {
@@ -68,11 +68,17 @@ class FrozenClock : public ::testing::Test {
   }
 
   RunResult run_at(const std::string& moment, const std::string& input, const TempDir& dir) {
-    return run_program(
-        {.program = preloadable_program_path(),
-         .input = input,
-         .environment = {{"LD_PRELOAD", kFakeTimeLibrary}, {"FAKETIME", moment}, {"TZ", "UTC"}},
-         .directory = dir.path()});
+    return run_program({.program = preloadable_program_path(),
+                        .input = input,
+                        // Both clocks stand still: the seed adds the milliseconds elapsed
+                        // since start-up. libfaketime for arm64 leaves the monotonic clock
+                        // running unless told, and under an emulator a few milliseconds do
+                        // pass before the draw.
+                        .environment = {{"LD_PRELOAD", kFakeTimeLibrary},
+                                        {"FAKETIME", moment},
+                                        {"DONT_FAKE_MONOTONIC", "0"},
+                                        {"TZ", "UTC"}},
+                        .directory = dir.path()});
   }
 };
 
