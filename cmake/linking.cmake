@@ -1,7 +1,8 @@
 # How the Linux program is linked and hardened.
 #
 # EXAMDRAW_STATIC_LINK (default ON): the program is one static executable
-# that needs no shared library at all, so one build runs on every x86-64 Linux
+# that needs no shared library at all, so one build runs on every x86-64 (or,
+# built for it, every arm64) Linux
 # whatever its C library version (the program uses nothing of the C library
 # that loads at run time: no NSS, iconv, locales or dlopen).
 # EXAMDRAW_STATIC_PIE (default ON): static-pie rather than plain static. The
@@ -55,12 +56,15 @@ if(NOT WIN32)
     include(CheckCXXSourceCompiles)
     set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
     set(CMAKE_REQUIRED_QUIET ON)
-    check_cxx_source_compiles("int main() { return 0; }" EXAMDRAW_LINKER_PACKS_RELOCATIONS
+    check_cxx_source_compiles("int main() { return 0; }" EXAMDRAW_LINKER_PACKS_RELATIVE_RELOCS
                               FAIL_REGEX "[Ww]arning|ignored|unrecognized|unknown")
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     unset(CMAKE_REQUIRED_QUIET)
-    message(STATUS "Packed relative relocations (-z pack-relative-relocs): "
-                   "${EXAMDRAW_LINKER_PACKS_RELOCATIONS}")
+    if(EXAMDRAW_LINKER_PACKS_RELATIVE_RELOCS)
+      message(STATUS "Packed relative relocations (-z pack-relative-relocs): yes")
+    else()
+      message(STATUS "Packed relative relocations (-z pack-relative-relocs): no, the linker refuses or ignores it")
+    endif()
   endif()
 endif()
 
@@ -81,7 +85,7 @@ function(examdraw_link_program target kind)
     target_link_options(${target} PRIVATE -static-pie)
     # The start-up reads the relocations in a compact form. (Only here: a
     # dynamically linked program with them would need C library 2.36.)
-    if(EXAMDRAW_LINKER_PACKS_RELOCATIONS)
+    if(EXAMDRAW_LINKER_PACKS_RELATIVE_RELOCS)
       target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
     endif()
   elseif(kind STREQUAL "STATIC")
