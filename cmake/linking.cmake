@@ -1,10 +1,10 @@
 # How the Linux program is linked and hardened.
 #
 # EXAMDRAW_STATIC_LINK (default ON): the program is one static executable
-# that needs no shared library at all, so one build runs on every x86-64 (or,
-# built for it, every arm64) Linux
-# whatever its C library version (the program uses nothing of the C library
-# that loads at run time: no NSS, iconv, locales or dlopen).
+# that needs no shared library at all, so one build runs on every x86-64
+# Linux (and the arm64 build on every arm64 Linux) whatever its C library
+# version (the program uses nothing of the C library that loads at run time:
+# no NSS, iconv, locales or dlopen).
 # EXAMDRAW_STATIC_PIE (default ON): static-pie rather than plain static. The
 # program stays position-independent, so the kernel places it at a random
 # address as it does every other program of a Debian system (and as it did
