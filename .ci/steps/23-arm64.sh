@@ -52,7 +52,7 @@ cmake --build --preset linux-arm64 >/dev/null
 echo "23-arm64: built for arm64 after $(($(date +%s) - started)) s"
 ctest --preset linux-arm64 --no-tests=error
 # What was trimmed, in the tests' own words (ctest shows only failures' output).
-grep -h 'instead of' build-arm64/Testing/Temporary/LastTest.log | sed 's/^[0-9]*: /23-arm64: trimmed: /' || true
+grep -h 'instead of' build-arm64/Testing/Temporary/LastTest.log | sed 's/^/23-arm64: trimmed: /' || true
 echo "23-arm64: the test suite passed under qemu-user after $(($(date +%s) - started)) s"
 
 # --- The package.
