@@ -1,9 +1,10 @@
 # How the Linux program is linked and hardened.
 #
 # EXAMDRAW_STATIC_LINK (default ON): the program is one static executable
-# that needs no shared library at all, so one build runs on every x86-64 Linux
-# whatever its C library version (the program uses nothing of the C library
-# that loads at run time: no NSS, iconv, locales or dlopen).
+# that needs no shared library at all, so one build runs on every x86-64
+# Linux (and the arm64 build on every arm64 Linux) whatever its C library
+# version (the program uses nothing of the C library that loads at run time:
+# no NSS, iconv, locales or dlopen).
 # EXAMDRAW_STATIC_PIE (default ON): static-pie rather than plain static. The
 # program stays position-independent, so the kernel places it at a random
 # address as it does every other program of a Debian system (and as it did
@@ -50,8 +51,20 @@ if(NOT WIN32)
     # direct and inlinable, not the shared library's -fPIC (which CMake's
     # POSITION_INDEPENDENT_CODE gives a static library).
     add_compile_options(-fPIE)
-    include(CheckLinkerFlag)
-    check_linker_flag(CXX "-static-pie;-Wl,-z,pack-relative-relocs" EXAMDRAW_LINKER_PACKS_RELOCATIONS)
+    # A linker that does not know the option may only warn that it ignores
+    # it (binutils 2.40 for aarch64 does): a warning counts as "not supported".
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
+    set(CMAKE_REQUIRED_QUIET ON)
+    check_cxx_source_compiles("int main() { return 0; }" EXAMDRAW_LINKER_PACKS_RELATIVE_RELOCS
+                              FAIL_REGEX "[Ww]arning|ignored|unrecognized|unknown")
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    unset(CMAKE_REQUIRED_QUIET)
+    if(EXAMDRAW_LINKER_PACKS_RELATIVE_RELOCS)
+      message(STATUS "Packed relative relocations (-z pack-relative-relocs): yes")
+    else()
+      message(STATUS "Packed relative relocations (-z pack-relative-relocs): no, the linker refuses or ignores it")
+    endif()
   endif()
 endif()
 
@@ -72,7 +85,7 @@ function(examdraw_link_program target kind)
     target_link_options(${target} PRIVATE -static-pie)
     # The start-up reads the relocations in a compact form. (Only here: a
     # dynamically linked program with them would need C library 2.36.)
-    if(EXAMDRAW_LINKER_PACKS_RELOCATIONS)
+    if(EXAMDRAW_LINKER_PACKS_RELATIVE_RELOCS)
       target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
     endif()
   elseif(kind STREQUAL "STATIC")

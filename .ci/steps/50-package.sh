@@ -208,6 +208,8 @@ else
 fi
 cp "$deb" "$out/"
 echo "$(basename "$deb"): installs into a scratch root and runs"
+# The arm64 package beside it, made and checked by a script of its own.
+bash .ci/arm64-deb.sh "$out"
 write_checksums
 
 # --- The 32-bit Windows .zip.

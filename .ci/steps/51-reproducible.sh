@@ -89,4 +89,16 @@ if [ "$windows" = yes ]; then
   zip=examdraw-$version-win32.zip
   compare "$scratch/first/$zip" "$scratch/second/$zip" "$zip"
 fi
+# The arm64 program and package (.ci/arm64-deb.sh), from both source folders.
+if command -v aarch64-linux-gnu-g++ >/dev/null; then
+  bash .ci/arm64-deb.sh "$scratch/first-arm64" >/dev/null
+  SOURCE_DATE_EPOCH=$epoch EXAMDRAW_ARM64_PACKAGE_BUILD="$copy/b-arm64" \
+    bash "$copy/.ci/arm64-deb.sh" "$scratch/second-arm64" >/dev/null
+  compare build-package-arm64/examdraw "$copy/b-arm64/examdraw" "examdraw (Linux arm64)"
+  compare "$scratch/first-arm64/examdraw_${version}_arm64.deb" \
+    "$scratch/second-arm64/examdraw_${version}_arm64.deb" "examdraw_${version}_arm64.deb"
+else
+  [ "${CI:-}" != true ] || fail "the aarch64 cross compiler is missing (CI=true: nothing may be skipped)"
+  echo "NOTE: the aarch64 cross compiler is missing (apt-get install g++-aarch64-linux-gnu): the arm64 program and .deb are not compared"
+fi
 echo "51-reproducible: done after $(($(date +%s) - started)) s"

@@ -34,9 +34,15 @@ TEST(DefaultSignals, EndTheProcessAtThePrompt) {
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for_output(kGroupPrompt));
     session.send_signal(c.signal_number);
-    const RunResult run = session.finish();
+    RunResult run = session.finish();
     EXPECT_FALSE(run.exited);
     EXPECT_EQ(run.signal, c.signal_number);
+    // qemu-user says on the terminal which signal ended its program, then ends
+    // itself by it: that line is the emulator's, not the program's.
+    if (const auto note = run.out.find("qemu: uncaught target signal");
+        !cross_emulator().empty() && note != std::string::npos) {
+      run.out.erase(note, run.out.find('\n', note) + 1 - note);
+    }
     EXPECT_EQ(run.out, kGroupPrompt);
   }
 }

@@ -20,6 +20,11 @@ TEST(ConsoleStreams, ClosedDescriptorUnderALimitOfTwoDescriptors) {
   if (sanitized_program()) {
     GTEST_SKIP() << "a sanitizer's run-time needs more than two descriptors to start";
   }
+  if (!cross_emulator().empty()) {
+    GTEST_SKIP() << "under " << cross_emulator()
+                 << " the emulator, not the program, opens the first descriptors (it reads the "
+                    "program's file itself): the limit would test the emulator";
+  }
   if (!fs::exists(kPrlimit)) {
     if (every_tool_required()) FAIL() << "prlimit not installed (Debian package util-linux)";
     GTEST_SKIP() << "prlimit not installed (apt-get install util-linux)";

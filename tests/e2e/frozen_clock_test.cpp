@@ -74,11 +74,17 @@ class FrozenClock : public ::testing::Test {
   }
 
   RunResult run_at(const std::string& moment, const std::string& input, const TempDir& dir) {
-    return run_program(
-        {.program = preloadable_program_path(),
-         .input = input,
-         .environment = {{"LD_PRELOAD", kFakeTimeLibrary}, {"FAKETIME", moment}, {"TZ", "UTC"}},
-         .directory = dir.path()});
+    return run_program({.program = preloadable_program_path(),
+                        .input = input,
+                        // Both clocks stand still: the seed adds the milliseconds elapsed
+                        // since start-up. libfaketime for arm64 (under qemu-user) leaves the
+                        // monotonic clock running unless told, and under an emulator a few
+                        // milliseconds do pass before the draw.
+                        .environment = {{"LD_PRELOAD", kFakeTimeLibrary},
+                                        {"FAKETIME", moment},
+                                        {"DONT_FAKE_MONOTONIC", "0"},
+                                        {"TZ", "UTC"}},
+                        .directory = dir.path()});
   }
 };
 

@@ -41,6 +41,14 @@ bool runs_natively() {
   return launcher == nullptr || *launcher == '\0';
 }
 
+std::string cross_emulator() {
+#if defined(EXAMDRAW_EMULATOR)
+  return EXAMDRAW_EMULATOR;
+#else
+  return "";
+#endif
+}
+
 bool every_tool_required() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::string_view(ci) == "true";
@@ -137,6 +145,13 @@ void take_standard(int from, int to) {
 std::vector<std::string> program_arguments(const RunOptions& options) {
   std::vector<std::string> arguments;
   if (!runs_natively()) arguments.push_back(std::getenv("EXAMDRAW_LAUNCHER"));
+  // A cross-built program (arm64) runs under the emulator that runs the
+  // tests: a plain execve of it needs a binfmt_misc handler, which a shared
+  // build machine may lack or register with flags that hand the program's
+  // own bytes to it as standard input.
+  if (const std::string emulator = cross_emulator(); runs_natively() && !emulator.empty()) {
+    arguments.push_back(emulator);
+  }
   arguments.push_back(options.program.empty() ? program_path() : options.program);
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   return arguments;

@@ -16,6 +16,10 @@ namespace e2e {
 // started through it.
 std::string program_path();
 bool runs_natively();  // no launcher: POSIX-only checks make sense
+// The emulator that runs a cross-built POSIX program and its tests (qemu-user
+// for arm64), empty for a program of this machine. Such a program still runs
+// natively in the sense above; only what emulation cannot show is skipped.
+std::string cross_emulator();
 // CI=true: CI installs every optional tool, so a test that misses one fails
 // there instead of skipping.
 bool every_tool_required();

@@ -144,9 +144,18 @@ std::string check_one(const Answer& answer) {
 
 TEST(Soak, ThousandRunsKeepTheProperties) {
   if (!runs_natively()) GTEST_SKIP() << "descriptor counts and file listings are native checks";
+  // Under an emulator each run costs it a start-up many times the program's
+  // own: a fifth of the runs still meets every kind of answer many times,
+  // and the thousand are run natively.
+  int runs = kRuns;
+  if (!cross_emulator().empty()) {
+    runs = kRuns / 5;
+    std::cout << "under " << cross_emulator() << ": " << runs << " runs instead of " << kRuns
+              << " (each run starts the emulator)\n";
+  }
   std::mt19937 random(kSeed);
   std::vector<Answer> answers;
-  for (int i = 0; i < kRuns; ++i) answers.push_back(random_answer(random));
+  for (int i = 0; i < runs; ++i) answers.push_back(random_answer(random));
 
   const std::size_t descriptors_before = open_descriptors();
   std::vector<std::string> problems(answers.size());
@@ -169,7 +178,7 @@ TEST(Soak, ThousandRunsKeepTheProperties) {
   EXPECT_EQ(failed, 0);
   const auto valid =
       std::count_if(answers.begin(), answers.end(), [](const Answer& a) { return a.status == 0; });
-  std::cout << kRuns << " runs (seed " << kSeed << "): " << valid << " valid, " << kRuns - valid
+  std::cout << runs << " runs (seed " << kSeed << "): " << valid << " valid, " << runs - valid
             << " malformed\n";
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "diagnostics/termination.h"
@@ -30,6 +31,17 @@ __attribute__((no_sanitize("undefined"))) void divide_by_zero() {
   sink_value = numerator / zero;
 }
 
+// The processor's own breakpoint instruction: BRK on arm64, INT3 on x86.
+void hit_breakpoint() {
+#if defined(__aarch64__)
+  asm volatile("brk #0");
+#elif defined(__x86_64__) || defined(__i386__)
+  asm volatile("int3");
+#else
+  raise(SIGTRAP);
+#endif
+}
+
 // Deep enough to run into the stack's guard (the limit is far below the
 // address space); the array keeps every frame large and the call from
 // becoming a loop.
@@ -54,9 +66,23 @@ TEST(ProcessorExceptionsDeathTest, AccessViolation) {
 }
 
 TEST(ProcessorExceptionsDeathTest, IntegerDivideByZero) {
+#if defined(__aarch64__)
+  // ARM's integer division does not trap: a division by zero gives 0 and the
+  // run goes on, so on arm64 error 164 comes only from a SIGFPE sent by
+  // another process (SignalsSentWithoutAFault). What is checked here is that
+  // the division neither traps nor ends the process.
+  EXPECT_EXIT((install(), divide_by_zero(), std::_Exit(sink_value == 0 ? 3 : 4)),
+              testing::ExitedWithCode(3), "^$");
+#else
   EXPECT_EXIT(
       (install(), divide_by_zero()), testing::ExitedWithCode(164),
       report_pattern("forrtl: severe \\(164\\): Program Exception - integer divide by zero"));
+#endif
+}
+
+TEST(ProcessorExceptionsDeathTest, BreakpointInstruction) {
+  EXPECT_EXIT((install(), hit_breakpoint()), testing::ExitedWithCode(159),
+              report_pattern("forrtl: severe \\(159\\): Program Exception - breakpoint"));
 }
 
 TEST(ProcessorExceptionsDeathTest, StackOverflow) {

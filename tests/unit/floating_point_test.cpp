@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/process.h"
 
@@ -12,7 +14,11 @@ TEST(FloatingPointEnvironment, RoundsToNearestWithEveryExceptionMasked) {
   // Start from the opposite: rounding upwards, a trap enabled.
   ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
 #if defined(__GLIBC__)
-  feenableexcept(FE_DIVBYZERO | FE_INVALID);
+  // On ARM the trap enables are optional (qemu and most cores have none):
+  // there the request fails, and what is left to check is that masking holds.
+  if (feenableexcept(FE_DIVBYZERO | FE_INVALID) == -1) {
+    std::printf("note: this processor has no floating-point traps to enable\n");
+  }
 #endif
   set_floating_point_environment();
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
@@ -25,6 +31,7 @@ TEST(FloatingPointEnvironment, RoundsToNearestWithEveryExceptionMasked) {
   EXPECT_EQ(1.0 + tiny, 1.0);
   volatile double zero = 0.0;
   EXPECT_TRUE(1.0 / zero > 0.0);  // masked: infinity instead of a trap
+  EXPECT_TRUE(std::isnan(zero / zero));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/posix/process_start.h"
@@ -27,8 +28,8 @@ std::optional<std::string> environment_variable(const char* name) {
 }
 
 void set_floating_point_environment() {
-  // x86-64 and the other POSIX targets compute doubles in double precision
-  // (SSE); only the rounding mode and the trap mask need setting.
+  // x86-64 (SSE), arm64 and the other POSIX targets compute doubles in double
+  // precision; only the rounding mode and the trap mask need setting.
 #if defined(__x86_64__)
   // Straight into the control registers: the C library keeps fesetround and
   // its kin in the math library, which would cost the program a dynamic
@@ -46,6 +47,18 @@ void set_floating_point_environment() {
   asm volatile("stmxcsr %0" : "=m"(sse));
   sse = (sse & ~kSseRoundingBits) | kSseExceptionMasks;
   asm volatile("ldmxcsr %0" : : "m"(sse));
+#elif defined(__aarch64__)
+  // One register, FPCR, holds both: rounding mode RMode (bits 23:22, 0 for
+  // to nearest) and the trap enables IOE, DZE, OFE, UFE, IXE (bits 8 to 12)
+  // and IDE (bit 15). Written directly for the same reason as on x86-64.
+  // The trap enables are optional: a core without trapping reads them as
+  // zero and ignores writes, so clearing them holds on every core.
+  constexpr std::uint64_t kRoundingBits = 0x00C00000u;
+  constexpr std::uint64_t kTrapEnableBits = 0x00009F00u;
+  std::uint64_t fpcr = 0;
+  asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+  fpcr &= ~(kRoundingBits | kTrapEnableBits);
+  asm volatile("msr fpcr, %0" : : "r"(fpcr));
 #else
   fesetround(FE_TONEAREST);
 #if defined(__GLIBC__)
