@@ -97,46 +97,11 @@ install_log=$(in_root sh -c "cd /tmp && apt install -y -q ./$(basename "$deb")" 
 [ -x "$root/usr/bin/examdraw" ] || fail "no /usr/bin/examdraw after the install"
 echo "52-old-debian: $(basename "$deb") installed with apt on $release"
 
-# --- A normal run: group X1, 3 students.
-mkdir -p "$root/tmp/run"
-status=0
-in_root sh -c 'cd /tmp/run && printf "X1\n3\n" | examdraw >console.out 2>console.err' || status=$?
-run=$root/tmp/run
-[ "$status" -eq 0 ] || fail "the run ended with status $status: $(cat "$run/console.err")"
-[ ! -s "$run/console.err" ] || fail "the run wrote to standard error: $(cat "$run/console.err")"
-stamp=$(tr -d '\r' <"$run/console.out" | tail -n1)
-date=${stamp%% *}
-time=${stamp##* }
-[[ "$date" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ && "$time" =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
-  fail "no date and time at the end of the console output: $(od -c "$run/console.out")"
-printf ' Grupa:  Numar de studenti in grupa: \r\n%s   %s\r\n' "$date" "$time" | cmp -s - "$run/console.out" ||
-  fail "console output: $(od -c "$run/console.out")"
-result="$run/Numere de ordine - Grupa X1    .rez"
-[ -f "$result" ] || fail "no result file: $(ls "$run")"
-problems=$(tr -d '\r' <"$result" | awk 'NF == 2 && $1 ~ /^[0-9]+$/ {print $2}')
-[ "$(sort -n <<<"$problems" | tr '\n' ' ')" = "1 2 3 " ] || fail "the problems drawn are not 1 to 3: $problems"
-{
-  printf ' GRUPA X1    \r\n\r\n Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n'
-  order=0
-  for problem in $problems; do
-    order=$((order + 1))
-    printf ' \r\n%12d%12d\r\n' "$order" "$problem"
-  done
-  printf '\r\n %s   %s\r\n' "$date" "$time"
-} | cmp -s - "$result" || fail "result file: $(od -c "$result")"
-echo "52-old-debian: a normal run on $release: console and result file exact (drawn: $(tr '\n' ' ' <<<"$problems"))"
-
-# --- A run that fails at the first prompt: end of input.
-status=0
-in_root sh -c 'cd /tmp/run && examdraw </dev/null >failed.out 2>failed.err' || status=$?
-[ "$status" -eq 24 ] || fail "the failing run ended with status $status, not 24"
-report=$(tr -d '\r' <"$run/failed.err")
-[ "$(head -n1 <<<"$report")" = 'forrtl: severe (24): end-of-file during read, unit -4, file CONIN$' ] ||
-  fail "the failing run's report: $report"
-for frame in 'issue_diagnostic +[0-9]+  issue\.cpp' 'read_free_form +[0-9]+  free_form_reader\.cpp' \
-  'run_assignment +[0-9]+  run_driver\.cpp' 'main +[0-9]+  main\.cpp'; do
-  grep -qE "^examdraw {11}[0-9A-F]{8}  $frame\$" <<<"$report" ||
-    fail "the traceback lacks a row for $frame:"$'\n'"$report"
-done
-echo "52-old-debian: a failing run on $release: status 24, the traceback names the program's routines"
+# --- A normal run, and one that fails at the first prompt.
+source .ci/lib/installed-run.sh
+step=52-old-debian
+check_normal_run "$root" "$release"
+check_failing_run "$root" "$release" 'issue_diagnostic +[0-9]+  issue\.cpp' \
+  'read_free_form +[0-9]+  free_form_reader\.cpp' 'run_assignment +[0-9]+  run_driver\.cpp' \
+  'main +[0-9]+  main\.cpp'
 echo "52-old-debian: done after $(($(date +%s) - started)) s"
