@@ -25,3 +25,37 @@ target_link_options(examdraw PRIVATE ${_examdraw_wasm_link_flags}
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/node_host.js")
 set_property(TARGET examdraw APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/web/node_host.js ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js)
+
+# The page: the same program as a module that the page starts once per run,
+# its standard input the typed answers, its files in memory. The wasm goes
+# into the page by cmake/web_page.cmake, with the page's own code
+# (web/page.html) and the error explanations.
+add_executable(examdraw_page src/main.cpp)
+target_compile_options(examdraw_page PRIVATE ${_examdraw_wasm_flags})
+target_link_libraries(examdraw_page PRIVATE examdraw_run)
+target_link_options(examdraw_page PRIVATE
+  -fwasm-exceptions -g0 --profiling-funcs
+  -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sABORTING_MALLOC=0
+  "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js"
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/page_host.js"
+  -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=createExamdraw
+  -sEXPORTED_RUNTIME_METHODS=FS -sINCOMING_MODULE_JS_API=stdin,stdout,stderr,instantiateWasm,noInitialRun,quit,print,printErr
+  -sFILESYSTEM=1)
+set_property(TARGET examdraw_page APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/page_host.js ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js)
+
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/examdraw.html
+  COMMAND ${CMAKE_COMMAND}
+          -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/page.html
+          -DPROGRAM_JS=${CMAKE_CURRENT_BINARY_DIR}/examdraw_page.js
+          -DPROGRAM_WASM=${CMAKE_CURRENT_BINARY_DIR}/examdraw_page.wasm
+          -DEXPLANATIONS=${CMAKE_CURRENT_SOURCE_DIR}/docs/error-explanations.txt
+          -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/examdraw.html
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
+  DEPENDS examdraw_page ${CMAKE_CURRENT_SOURCE_DIR}/web/page.html
+          ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
+          ${CMAKE_CURRENT_SOURCE_DIR}/docs/error-explanations.txt
+  COMMENT "Making the page examdraw.html"
+  VERBATIM)
+add_custom_target(examdraw_html ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/examdraw.html)

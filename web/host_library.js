@@ -41,8 +41,9 @@ mergeInto(LibraryManager.library, {
 
   // Reads the wasm frames of a stack text (the trap's, kept by the host, or
   // else a fresh Error's) into code offsets, innermost first, at most
-  // `capacity`; when `skipThrough` names a routine, the frames up to and
-  // including its own are left out. Each frame's name is remembered by its
+  // `capacity`; when `skipThrough` names a routine, the walk's own leading
+  // frames (it, and those of the routines it calls that the optimiser kept
+  // apart) are left out. Each frame's name is remembered by its
   // offset, for examdraw_host_code_name.
   examdraw_host_read_frames: function (fromTrap, skipThrough, offsets, capacity) {
     var text = fromTrap ? String(Module.examdrawTrapStack || "") : String(new Error().stack || "");
@@ -57,9 +58,10 @@ mergeInto(LibraryManager.library, {
                   /^(.*)@.*wasm-function\[\d+\]:0x([0-9a-fA-F]+)\s*$/.exec(lines[i]);
       if (!frame) continue;
       var name = frame[1];
+      // The walk's own frames lead (those the optimiser kept apart).
       if (skipping) {
-        if (name.indexOf(skip) === 0) skipping = false;
-        continue;
+        if (name.indexOf(skip) === 0 || /fill_frames/.test(name)) continue;
+        skipping = false;
       }
       var offset = parseInt(frame[2], 16);
       names[offset] = name;
@@ -75,6 +77,16 @@ mergeInto(LibraryManager.library, {
     var names = Module.examdrawCodeNames || {};
     var name = names[offset];
     if (!name) return 0;
+    return stringToUTF8(name, out, capacity);
+  },
+
+  // The file the program was started from, as the traceback's image: the
+  // script under node, the page in a browser.
+  examdraw_host_image_name: function (out, capacity) {
+    var name = "";
+    if (ENVIRONMENT_IS_NODE) name = String(process.argv[1] || "");
+    else if (typeof location === "object") name = decodeURIComponent(String(location.pathname || ""));
+    name = name.replace(/^.*[\\/]/, "") || "examdraw";
     return stringToUTF8(name, out, capacity);
   },
 });

@@ -9,6 +9,18 @@ if (typeof process === "object" && process.versions && process.versions.node) {
   globalThis.fetch = undefined;
 }
 
+// The program's environment is the process's: emscripten would give it a
+// made-up one of its own (USER=web_user, HOME=/home/web_user, ...), and the
+// FOR_* settings would never reach it.
+Module["preRun"] = [function () {
+  ["USER", "LOGNAME", "PATH", "PWD", "HOME", "LANG", "_"].forEach(function (name) {
+    ENV[name] = undefined;
+  });
+  Object.keys(process.env).forEach(function (name) {
+    ENV[name] = process.env[name];
+  });
+}];
+
 // How the run ends. A trap of the wasm code (a RuntimeError) is reported by
 // the program itself, as a processor exception is on the other systems: the
 // trap's kind in the exception codes of src/platform/exceptions.h.

@@ -41,6 +41,13 @@ bool runs_natively() {
   return launcher == nullptr || *launcher == '\0';
 }
 
+ProgramKind program_kind() {
+  if (runs_natively()) return ProgramKind::native;
+  const char* kind = std::getenv("EXAMDRAW_PROGRAM_KIND");
+  if (kind != nullptr && std::string_view(kind) == "node") return ProgramKind::node;
+  return ProgramKind::windows;
+}
+
 bool every_tool_required() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::string_view(ci) == "true";

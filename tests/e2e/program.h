@@ -16,6 +16,12 @@ namespace e2e {
 // started through it.
 std::string program_path();
 bool runs_natively();  // no launcher: POSIX-only checks make sense
+// What the program under test is, for the checks that differ: the native
+// build, a Windows executable (under wine) or the WebAssembly build under node
+// (EXAMDRAW_PROGRAM_KIND=node, with node as the launcher). A launcher without
+// a kind runs a Windows executable.
+enum class ProgramKind { native, windows, node };
+ProgramKind program_kind();
 // CI=true: CI installs every optional tool, so a test that misses one fails
 // there instead of skipping.
 bool every_tool_required();

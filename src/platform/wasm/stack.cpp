@@ -7,6 +7,7 @@
 // carries no line table, so lines stay unknown.
 #include "platform/stack.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/wasm/host_stack.h"
@@ -17,6 +18,7 @@ namespace platform {
 extern "C" int examdraw_host_read_frames(int from_trap, const char* skip_through,
                                          std::uint32_t* offsets, int capacity);
 extern "C" int examdraw_host_code_name(std::uint32_t offset, char* out, int capacity);
+extern "C" int examdraw_host_image_name(char* out, int capacity);
 
 namespace {
 
@@ -65,10 +67,13 @@ bool describe_code_address(std::uintptr_t pc, std::string_view /*source_root*/,
 }
 
 std::size_t image_path(std::uintptr_t /*pc*/, char* out, std::size_t capacity) {
-  constexpr std::string_view kModule = "examdraw.wasm";
-  const std::size_t size = kModule.size() < capacity ? kModule.size() : capacity;
-  kModule.copy(out, size);
-  return size;
+  char name[kCodeTextCapacity];
+  const int size = examdraw_host_image_name(name, sizeof name);
+  if (size <= 0) return 0;
+  const std::size_t length =
+      static_cast<std::size_t>(size) < capacity ? static_cast<std::size_t>(size) : capacity;
+  std::copy_n(name, length, out);
+  return length;
 }
 
 }  // namespace platform
