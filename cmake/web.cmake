@@ -13,7 +13,7 @@ foreach(_room examdraw_platform examdraw_text examdraw_diagnostics examdraw_reco
   target_compile_options(${_room} PRIVATE ${_examdraw_wasm_flags})
 endforeach()
 set(_examdraw_wasm_link_flags
-  -fwasm-exceptions -g0 --profiling-funcs
+  -fwasm-exceptions -g0 --profiling-funcs -sEXPORTED_FUNCTIONS=_main,_examdraw_host_trap
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sABORTING_MALLOC=0
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js"
   -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sNODERAWFS=1 -sSINGLE_FILE=1)
@@ -34,7 +34,7 @@ add_executable(examdraw_page src/main.cpp)
 target_compile_options(examdraw_page PRIVATE ${_examdraw_wasm_flags})
 target_link_libraries(examdraw_page PRIVATE examdraw_run)
 target_link_options(examdraw_page PRIVATE
-  -fwasm-exceptions -g0 --profiling-funcs
+  -fwasm-exceptions -g0 --profiling-funcs -sEXPORTED_FUNCTIONS=_main,_examdraw_host_trap
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sABORTING_MALLOC=0
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/page_host.js"

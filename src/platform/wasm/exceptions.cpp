@@ -7,8 +7,6 @@
 // systems, only after the unwinding instead of on the faulting stack.
 #include "platform/exceptions.h"
 
-#include <emscripten.h>
-
 #include <cstdint>
 
 #include "platform/interruption.h"
@@ -26,9 +24,9 @@ void catch_processor_exceptions(ProcessorExceptionHandler handler, unsigned /*re
 
 }  // namespace platform
 
-// Returns only when no handler was set (the run had not started): the host
-// then ends the process its own way.
-extern "C" EMSCRIPTEN_KEEPALIVE void examdraw_host_trap(std::uint32_t code) {
+// Exported to the host (cmake/web.cmake). Returns only when no handler was set (the run had not
+// started): the host then ends the process its own way.
+extern "C" [[gnu::used]] void examdraw_host_trap(std::uint32_t code) {
   if (platform::exception_handler == nullptr) return;
   platform::enter_interrupting_report();
   platform::ProcessorException exception;
