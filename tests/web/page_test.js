@@ -115,7 +115,12 @@ async function main() {
       check(text === await page.$eval("#table", (e) => e.textContent), "the table on the page is the file's text");
     }
     await page.setViewport({ width: 400, height: 900 });
-    if (outputFolder) await page.screenshot({ path: path.join(outputFolder, "page-400.png"), fullPage: true });
+    if (outputFolder) {
+      await page.screenshot({ path: path.join(outputFolder, "page-400.png"), fullPage: true });
+      // The guides' picture (docs/pictures/browser-page.png): a phone's screen.
+      await page.setViewport({ width: 400, height: 800 });
+      await page.screenshot({ path: path.join(outputFolder, "browser-page.png") });
+    }
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth);
     check(overflow <= 400, "fits a 400-pixel width (scroll width " + overflow + ")");
     await page.setViewport({ width: 1024, height: 900 });
