@@ -39,7 +39,7 @@ target_link_options(examdraw_page PRIVATE
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/page_host.js"
   -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=createExamdraw
-  -sEXPORTED_RUNTIME_METHODS=FS -sINCOMING_MODULE_JS_API=stdin,stdout,stderr,instantiateWasm,noInitialRun,quit,print,printErr
+  -sEXPORTED_RUNTIME_METHODS=FS -sINCOMING_MODULE_JS_API=stdin,stdout,stderr,instantiateWasm,noInitialRun,quit,print,printErr,preRun
   -sFILESYSTEM=1)
 set_property(TARGET examdraw_page APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/web/page_host.js ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js)

@@ -47,6 +47,30 @@ function checkResultFile(name, bytes, group, n) {
   return text;
 }
 
+// The largest peak resident size among the browser's descendants (the
+// page's renderer is one of them, under the zygote), from /proc.
+function peakRendererKib(browserPid) {
+  const parents = new Map();
+  const peaks = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const status = fs.readFileSync("/proc/" + entry + "/status", "utf8");
+      const parent = /^PPid:\s+(\d+)/m.exec(status);
+      const hwm = /^VmHWM:\s+(\d+)/m.exec(status);
+      if (parent) parents.set(Number(entry), Number(parent[1]));
+      if (hwm) peaks.set(Number(entry), Number(hwm[1]));
+    } catch (gone) {}
+  }
+  let peak = 0;
+  for (const [pid, kib] of peaks) {
+    let ancestor = parents.get(pid);
+    for (let depth = 0; ancestor && ancestor !== browserPid && depth < 10; ++depth) ancestor = parents.get(ancestor);
+    if (ancestor === browserPid) peak = Math.max(peak, kib);
+  }
+  return peak;
+}
+
 async function waitForRuns(page, count) {
   await page.waitForFunction((c) => Number(document.body.getAttribute("data-runs")) >= c, { timeout: 60000 }, count);
 }
@@ -156,6 +180,24 @@ async function main() {
     const large = await run(page, "L", 100000);
     timings.click_to_result_100000_ms = large.milliseconds;
     check(large.status === 0, "N=100000 ends with status 0");
+
+    // The largest count, on request (EXAMDRAW_PAGE_LARGEST=1; a benchmark,
+    // not a CI check): its whole download, and the peak memory of the page's
+    // process against the file's size.
+    if (process.env.EXAMDRAW_PAGE_LARGEST === "1") {
+      const largest = 12485370;
+      const result = await run(page, "Z", largest);
+      timings.click_to_result_largest_ms = result.milliseconds;
+      check(result.status === 0, "N=" + largest + " ends with status 0: " + result.status);
+      await page.click("#download");
+      const name = path.join(downloads, "Numere de ordine - Grupa Z     .rez");
+      for (let i = 0; i < 600 && !(fs.existsSync(name) && fs.statSync(name).size === 88 + 29 * largest); ++i) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      check(fs.existsSync(name) && fs.statSync(name).size === 88 + 29 * largest, "the largest download is 88+29N bytes");
+      timings.largest_file_bytes = 88 + 29 * largest;
+      timings.largest_peak_renderer_kib = peakRendererKib(browser.process().pid);
+    }
 
     const foreign = requests.filter((url) => !/^(file|data|blob):/.test(url));
     check(foreign.length === 0, "no network request: " + foreign.join(", "));
