@@ -97,10 +97,13 @@ function examdrawResizeChunks(node, size) {
   node.usedBytes = size;
 }
 
-// The bytes of the file at `path`, as views of its chunks (nothing copied).
+// The bytes of the file at `path`, as views of its chunks (nothing copied),
+// taken out of the file: the page lets go of each once it is in the
+// download, and the memory goes with it.
 Module["examdrawFileChunks"] = function (path) {
   var node = FS.lookupPath(path).node;
   var chunks = examdrawChunksOf(node);
+  node.examdrawChunks = [];
   var views = [];
   for (var at = 0, index = 0; at < node.usedBytes; at += kFileChunkBytes, ++index) {
     var count = Math.min(kFileChunkBytes, node.usedBytes - at);
