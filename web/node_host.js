@@ -25,7 +25,8 @@ Module["preRun"] = [function () {
 // the program itself, as a processor exception is on the other systems: the
 // trap's kind in the exception codes of src/platform/exceptions.h.
 Module["quit"] = function (status, toThrow) {
-  if (toThrow instanceof WebAssembly.RuntimeError || toThrow instanceof RangeError) {
+  if (toThrow instanceof WebAssembly.RuntimeError ||
+      (toThrow instanceof RangeError && /call stack/i.test(String(toThrow.message)))) {
     examdrawReportTrap(toThrow);
   }
   if (toThrow && toThrow.name !== "ExitStatus") {
@@ -37,7 +38,7 @@ Module["quit"] = function (status, toThrow) {
 
 function examdrawTrapCode(error) {
   var message = String(error && error.message);
-  if (error instanceof RangeError || /call stack/i.test(message)) return 0xC00000FD;
+  if (/call stack/i.test(message)) return 0xC00000FD;
   if (/divide by zero/i.test(message)) return 0xC0000094;
   if (/integer overflow/i.test(message)) return 0xC0000095;
   if (/unreachable/i.test(message)) return 0xC000001D;

@@ -5,11 +5,12 @@
 // A trap of the wasm code (a RuntimeError) is reported by the program itself,
 // as a processor exception is on the other systems.
 Module["quit"] = function (status, toThrow) {
-  if (toThrow instanceof WebAssembly.RuntimeError || toThrow instanceof RangeError) {
+  if (toThrow instanceof WebAssembly.RuntimeError ||
+      (toThrow instanceof RangeError && /call stack/i.test(String(toThrow.message)))) {
     Module.examdrawTrapStack = String(toThrow && toThrow.stack);
     var message = String(toThrow && toThrow.message);
     var code = 0xC0000005;
-    if (toThrow instanceof RangeError || /call stack/i.test(message)) code = 0xC00000FD;
+    if (/call stack/i.test(message)) code = 0xC00000FD;
     else if (/divide by zero/i.test(message)) code = 0xC0000094;
     else if (/integer overflow/i.test(message)) code = 0xC0000095;
     else if (/unreachable/i.test(message)) code = 0xC000001D;
@@ -59,7 +60,15 @@ function examdrawWriteChunks(stream, buffer, offset, length, position) {
     var within = at - index * kFileChunkBytes;
     var count = Math.min(length - done, kFileChunkBytes - within);
     while (chunks.length <= index) chunks.push(null);
-    if (!chunks[index]) chunks[index] = new Uint8Array(kFileChunkBytes);
+    if (!chunks[index]) {
+      try {
+        chunks[index] = new Uint8Array(kFileChunkBytes);
+      } catch (refused) {
+        // The browser refused the memory: the write fails as a full memory
+        // would fail it on the other systems, and the run reports it.
+        throw new FS.ErrnoError(48);  // ENOMEM in emscripten's numbering
+      }
+    }
     chunks[index].set(buffer.subarray(offset + done, offset + done + count), within);
     done += count;
   }
