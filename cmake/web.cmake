@@ -3,7 +3,7 @@
 # build-wasm/examdraw.html, the page, one file with the wasm inside.
 #
 # Both keep the names section (--profiling-funcs): the traceback names the
-# program's routines from it. C++ exceptions are WebAssembly's own
+# program's routines from it (the node program also carries a line table). C++ exceptions are WebAssembly's own
 # (-fwasm-exceptions): this emscripten turns them off by default, and the
 # program answers a refused allocation (std::bad_alloc) with its diagnostic,
 # not with an abort. The memory grows as the table needs, up to the 4 GiB a
@@ -13,18 +13,32 @@ foreach(_room examdraw_platform examdraw_text examdraw_diagnostics examdraw_reco
   target_compile_options(${_room} PRIVATE ${_examdraw_wasm_flags})
 endforeach()
 set(_examdraw_wasm_link_flags
-  -fwasm-exceptions -g0 --profiling-funcs -sEXPORTED_FUNCTIONS=_main,_examdraw_host_trap
+  -fwasm-exceptions -g --profiling-funcs -sEXPORTED_FUNCTIONS=_main,_examdraw_host_trap
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sABORTING_MALLOC=0
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js"
-  -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sNODERAWFS=1 -sSINGLE_FILE=1)
+  -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sNODERAWFS=1)
 
-add_executable(examdraw src/main.cpp)
-target_compile_options(examdraw PRIVATE ${_examdraw_wasm_flags})
-target_link_libraries(examdraw PRIVATE examdraw_run)
-target_link_options(examdraw PRIVATE ${_examdraw_wasm_link_flags}
+# The node program is linked with its DWARF, from which
+# web/embed_node_program.py takes the line table of the program's own code
+# (the traceback's source files and lines) before it strips it and puts the
+# wasm into examdraw.js.
+add_executable(examdraw_node src/main.cpp)
+target_compile_options(examdraw_node PRIVATE ${_examdraw_wasm_flags})
+target_link_libraries(examdraw_node PRIVATE examdraw_run)
+target_link_options(examdraw_node PRIVATE ${_examdraw_wasm_link_flags}
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/node_host.js")
-set_property(TARGET examdraw APPEND PROPERTY LINK_DEPENDS
+set_property(TARGET examdraw_node APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/web/node_host.js ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/examdraw.js
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/web/embed_node_program.py
+          ${CMAKE_CURRENT_BINARY_DIR}/examdraw_node.js ${CMAKE_CURRENT_BINARY_DIR}/examdraw_node.wasm
+          ${EXAMDRAW_SOURCE_PATH}/src/ ${CMAKE_CURRENT_BINARY_DIR}/examdraw.js
+  DEPENDS examdraw_node ${CMAKE_CURRENT_SOURCE_DIR}/web/embed_node_program.py
+  COMMENT "Making the node program examdraw.js"
+  VERBATIM)
+add_custom_target(examdraw_js ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/examdraw.js)
 
 # The page: the same program as a module that the page starts once per run,
 # its standard input the typed answers, its files in memory. The wasm goes

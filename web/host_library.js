@@ -57,7 +57,8 @@ mergeInto(LibraryManager.library, {
                   /^\s*at ().*wasm-function\[\d+\]:0x([0-9a-fA-F]+)\s*$/.exec(lines[i]) ||
                   /^(.*)@.*wasm-function\[\d+\]:0x([0-9a-fA-F]+)\s*$/.exec(lines[i]);
       if (!frame) continue;
-      var name = frame[1];
+      // The program's main, as emscripten renamed it beside its own wrapper.
+      var name = frame[1] === "__original_main" ? "main" : frame[1];
       // The walk's own frames lead (those the optimiser kept apart).
       if (skipping) {
         if (name.indexOf(skip) === 0 || /fill_frames/.test(name)) continue;
@@ -88,5 +89,36 @@ mergeInto(LibraryManager.library, {
     else if (typeof location === "object") name = decodeURIComponent(String(location.pathname || ""));
     name = name.replace(/^.*[\\/]/, "") || "examdraw";
     return stringToUTF8(name, out, capacity);
+  },
+
+  // The source file and line of a code offset from the line table that the
+  // build put into the node program (web/embed_node_program.py): the line,
+  // and the file's path in `out`; 0 when the table has none there (code not
+  // the program's own), -1 when there is no table (the page).
+  examdraw_host_code_line: function (offset, out, capacity) {
+    var table = Module.examdrawLines;
+    if (!table) return -1;
+    if (!table.addresses) {
+      var count = table.rows.length / 3;
+      table.addresses = new Uint32Array(count);
+      table.fileOf = new Int32Array(count);
+      table.lineOf = new Uint32Array(count);
+      for (var i = 0, address = 0; i < count; ++i) {
+        address += table.rows[3 * i];
+        table.addresses[i] = address;
+        table.fileOf[i] = table.rows[3 * i + 1];
+        table.lineOf[i] = table.rows[3 * i + 2];
+      }
+    }
+    var wanted = offset - table.codeStart;
+    var low = 0, high = table.addresses.length - 1, found = -1;
+    while (low <= high) {
+      var middle = (low + high) >> 1;
+      if (table.addresses[middle] <= wanted) { found = middle; low = middle + 1; }
+      else high = middle - 1;
+    }
+    if (found < 0 || table.fileOf[found] < 0) return 0;
+    stringToUTF8(table.files[table.fileOf[found]], out, capacity);
+    return table.lineOf[found];
   },
 });

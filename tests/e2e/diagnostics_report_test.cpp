@@ -28,9 +28,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-constexpr const char* kNoLineTable =
-    "the WebAssembly build carries no line table: its rows name routines, not sources";
-
 // Checks a whole report: the line, the header, 1 to 20 well-formed rows, at
 // least one naming a routine of the run with its source file and line.
 void expect_report(const std::string& report, const std::string& line) {
@@ -43,24 +40,16 @@ void expect_report(const std::string& report, const std::string& line) {
   EXPECT_LE(rows.size(), 20u);
   const std::regex row("(.{17})  ([0-9A-F]{8})  (.{17})  (.{10})  (.+)");
   bool names_the_run = false;
-  // The WebAssembly build names its routines from the module's names section
-  // and has no line table: its own rows give Unknown for line and source.
-  const bool lines_known = program_kind() != ProgramKind::node;
   for (const std::string& text : rows) {
     std::smatch fields;
     ASSERT_TRUE(std::regex_match(text, fields, row)) << "row: " << text;
     const bool unknown = fields[3].str() == "Unknown          ";
-    EXPECT_EQ(unknown || !lines_known, fields[4].str() == "   Unknown") << text;
-    EXPECT_EQ(unknown || !lines_known, fields[5].str() == "Unknown") << text;
+    EXPECT_EQ(unknown, fields[4].str() == "   Unknown") << text;
+    EXPECT_EQ(unknown, fields[5].str() == "Unknown") << text;
     EXPECT_EQ(fields[5].str().find('/'), std::string::npos) << text;
     names_the_run |=
-        lines_known
-            ? std::regex_match(text,
-                               std::regex(".{17}  .{8}  (run_assignment|read_free_form) +[0-9]+  "
-                                          "(run_driver|free_form_reader)\\.cpp"))
-            : std::regex_match(
-                  text, std::regex(".{17}  .{8}  (main|run_assignment|fail_stream|read_free_form) "
-                                   "+Unknown  Unknown"));
+        std::regex_match(text, std::regex(".{17}  .{8}  (run_assignment|read_free_form) +[0-9]+  "
+                                          "(run_driver|free_form_reader)\\.cpp"));
   }
   EXPECT_TRUE(names_the_run) << report;
 }
@@ -76,7 +65,6 @@ TEST(SevereReport, EmptyInputAtTheFirstPrompt) {
 }
 
 TEST(SevereReport, StudentCountTooLargeForTheTable) {
-  if (program_kind() == ProgramKind::node) GTEST_SKIP() << kNoLineTable;
   TempDir dir;
   const RunResult run = run_program({.input = "X1\n1073741824\n", .directory = dir.path()});
   ASSERT_TRUE(run.exited);
@@ -137,7 +125,6 @@ TEST(SevereReport, FullSourcePathOnRequest) {
     std::string value;
     bool full;
   };
-  if (program_kind() == ProgramKind::node) GTEST_SKIP() << kNoLineTable;
   const Case cases[] = {{"0", false}, {"no", false}, {"10", true}, {"Yes", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE("FOR_FULL_SRC_FILE_SPEC=" + c.value);

@@ -44,10 +44,6 @@ TEST(TracebackNames, OwnFramesShowRoutineLineAndSource) {
         {"main", "main.cpp"}}},
   };
   // A static executable has no loader to name it: the name must still come.
-  if (program_kind() == ProgramKind::node) {
-    GTEST_SKIP() << "the WebAssembly build carries no line table: its rows name routines, "
-                    "not sources (SevereReport checks the routines)";
-  }
   const std::string image = std::filesystem::path(program_path()).filename().string().substr(0, 17);
   const std::regex row("(.{17})  ([0-9A-F]{8})  (.{17})  (.{10})  ([^\r\n]+)\r\n");
   for (const Case& c : cases) {

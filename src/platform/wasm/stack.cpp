@@ -3,8 +3,10 @@
 // Error, one line per wasm frame with the routine's name (from the module's
 // names section, kept at link time) and the frame's code offset. The walk
 // reads that text: a frame's "pc" is its code offset in the module, and the
-// host remembers the name it saw there for the description. The module
-// carries no line table, so lines stay unknown.
+// host remembers the name it saw there for the description. The node
+// program carries a line table of the program's own code, made at build
+// time from the DWARF (web/embed_node_program.py), which gives the source
+// and the line; the page has none, and names routines alone.
 #include "platform/stack.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@ extern "C" int examdraw_host_read_frames(int from_trap, const char* skip_through
                                          std::uint32_t* offsets, int capacity);
 extern "C" int examdraw_host_code_name(std::uint32_t offset, char* out, int capacity);
 extern "C" int examdraw_host_image_name(char* out, int capacity);
+extern "C" int examdraw_host_code_line(std::uint32_t offset, char* out, int capacity);
 
 namespace {
 
@@ -53,13 +56,24 @@ void capture_trap_stack(StackFrames& frames) {
   fill_frames(true, nullptr, frames);
 }
 
-bool describe_code_address(std::uintptr_t pc, std::string_view /*source_root*/,
+bool describe_code_address(std::uintptr_t pc, std::string_view source_root,
                            CodeLocation& location) {
   char name[kCodeTextCapacity];
   const int size = examdraw_host_code_name(static_cast<std::uint32_t>(pc), name, sizeof name);
   if (size <= 0) return false;
   const std::string_view routine(name, static_cast<std::size_t>(size));
-  if (!is_own_routine(routine)) return false;
+  // The node program carries a line table of the program's own code; the
+  // page does not, and names the program's routines by their namespaces.
+  char source[kCodeTextCapacity] = {};
+  const int line = examdraw_host_code_line(static_cast<std::uint32_t>(pc), source, sizeof source);
+  const std::string_view source_path(source);
+  if (line > 0 && source_path.starts_with(source_root)) {
+    location.set_routine(routine);
+    location.set_source(source_path);
+    location.line = static_cast<std::uint32_t>(line);
+    return true;
+  }
+  if (line == 0 || !is_own_routine(routine)) return false;
   location.set_routine(routine);
   location.source_size = 0;
   location.line = 0;
