@@ -25,18 +25,18 @@
 # program's own code the chosen way.
 
 set(_examdraw_static_default OFF)
-if(NOT WIN32 AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
   set(_examdraw_static_default ON)
 endif()
 option(EXAMDRAW_STATIC_LINK "Link the Linux program statically: it then needs no shared library" ${_examdraw_static_default})
 option(EXAMDRAW_STATIC_PIE "A statically linked program is position-independent (static-pie)" ON)
-if(WIN32 OR CMAKE_CXX_FLAGS MATCHES "sanitize")
+if(WIN32 OR EMSCRIPTEN OR CMAKE_CXX_FLAGS MATCHES "sanitize")
   # Windows executables are always self-contained (see the mingw toolchain
   # files); a sanitized program cannot be static.
   set(EXAMDRAW_STATIC_LINK OFF)
 endif()
 
-if(NOT WIN32)
+if(NOT WIN32 AND NOT EMSCRIPTEN)
   # Hardening of everything compiled for Linux: a canary in every routine
   # with an array or an address-taken local, the C library's checked variants
   # of the copying routines (they need the optimiser: not in a Debug build,

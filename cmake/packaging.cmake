@@ -76,6 +76,11 @@ set(CPACK_STRIP_FILES OFF)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "\\\\.rez$")
 
+# The page (examdraw.html, made by the `wasm` preset in build-wasm/) ships in
+# both packages when its path is given: beside the program in the .zip, under
+# /usr/share/examdraw/ in the .deb.
+set(EXAMDRAW_PAGE "" CACHE FILEPATH "examdraw.html, the page, to ship in the packages (empty: none)")
+
 if(WIN32)
   # The teacher's .zip: the executable, its launcher, the teacher's guide as
   # README.txt, the manual as plain text and the licence, side by side in one
@@ -138,6 +143,9 @@ if(WIN32)
   add_custom_target(windows_zip_texts ALL DEPENDS ${_zip_files})
 
   install(TARGETS examdraw RUNTIME DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
+  if(EXAMDRAW_PAGE)
+    install(FILES ${EXAMDRAW_PAGE} DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
+  endif()
   if(_zip_files)
     install(FILES ${_zip_files} DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
   endif()
@@ -156,6 +164,9 @@ else()
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
                  ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
   install(FILES ${EXAMDRAW_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(EXAMDRAW_PAGE)
+    install(FILES ${EXAMDRAW_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/examdraw)
+  endif()
   # The README, the teacher's guides and the licence, the last also as the
   # copyright file that Debian expects in every package's documentation.
   install(FILES

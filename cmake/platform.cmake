@@ -13,6 +13,20 @@ if(WIN32)
   if(EXAMDRAW_WINDOWS_CODE_NAMES STREQUAL "libbacktrace")
     set(EXAMDRAW_PLATFORM_LIBRARIES examdraw_libbacktrace)
   endif()
+elseif(EMSCRIPTEN)
+  # WebAssembly: emscripten's C library is POSIX's, so the POSIX files serve
+  # where its calls behave as on Linux (opening, reading, writing and closing
+  # files, the standard streams, error texts, the process's start and end).
+  # wasm/ holds what a WebAssembly host does its own way: the clock that
+  # counts from the host's start, the events and faults that reach the
+  # program through its JavaScript host, the stack walk over the wasm stack.
+  file(GLOB EXAMDRAW_PLATFORM_SOURCES CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/wasm/*.cpp)
+  foreach(_shared IN ITEMS console errors files process)
+    list(APPEND EXAMDRAW_PLATFORM_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/posix/${_shared}.cpp)
+  endforeach()
+  set(EXAMDRAW_PLATFORM_LIBRARIES)
 else()
   file(GLOB EXAMDRAW_PLATFORM_SOURCES CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/*.cpp

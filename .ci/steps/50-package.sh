@@ -25,9 +25,12 @@ fail() {
   exit 1
 }
 
+# The page, made by 23-wasm.sh, ships in both packages and beside them.
+source .ci/steps/page-to-ship.inc
+
 # The tests are run by the README's command; here only the program is needed.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF >/dev/null
+  -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF -DEXAMDRAW_PAGE="$web_page" >/dev/null
 cmake --build "$build" -j4
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
@@ -141,7 +144,8 @@ check_run() {
 # The packages' checksums, beside them, for whoever downloads them.
 # What a release attaches: the packages of this version and their sums.
 write_checksums() {
-  (cd "$out" && shopt -s nullglob && sha256sum -- examdraw_"$version"_*.deb examdraw-"$version"-*.zip >SHA256SUMS)
+  ship_page_beside_packages
+  (cd "$out" && shopt -s nullglob && sha256sum -- examdraw_"$version"_*.deb examdraw-"$version"-*.zip $shipped_page >SHA256SUMS)
   [ -s "$out/SHA256SUMS" ] || fail "no SHA256SUMS written in $out"
   echo "$out/SHA256SUMS: $(cut -d' ' -f3 "$out/SHA256SUMS" | tr '\n' ' ')"
 }
@@ -160,6 +164,7 @@ maintainer=$(dpkg-deb -f "$deb" Maintainer)
 # One static executable: no library, so no C library version, to depend on.
 [ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "the package depends on $(dpkg-deb -f "$deb" Depends)"
 contents=$(dpkg-deb -c "$deb")
+check_page_in_deb "$contents"
 grep -q ' \./usr/bin/examdraw$' <<<"$contents" || fail "package lacks /usr/bin/examdraw"
 grep -q ' \./usr/share/man/man1/examdraw\.1\.gz$' <<<"$contents" || fail "package lacks the manual page"
 grep -q ' \./usr/share/doc/examdraw/changelog\.gz$' <<<"$contents" || fail "package lacks its changelog"
@@ -220,17 +225,18 @@ if ! command -v i686-w64-mingw32-g++ >/dev/null && ! command -v i686-w64-mingw32
   exit 0
 fi
 cmake --no-warn-unused-cli -S . -B "$win32" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF >/dev/null
+  -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF -DEXAMDRAW_PAGE="$web_page" >/dev/null
 cmake --build "$win32" -j4
 cpack --config "$win32/CPackConfig.cmake" -B "$scratch/zip" >/dev/null
 zip=$scratch/zip/examdraw-$version-win32.zip
 [ -f "$zip" ] || fail "cpack made no $zip: $(ls "$scratch/zip")"
 top=examdraw-$version-win32
 entries=$(cmake -E tar tf "$zip" | grep -v '/$' | sort | tr '\n' ' ')
-expected="$top/Ghid-profesor.html $top/LICENSE.txt $top/README.txt $top/examdraw-start.cmd $top/examdraw.exe $top/examdraw.txt "
+expected="$top/Ghid-profesor.html $top/LICENSE.txt $top/README.txt $top/examdraw-start.cmd $top/examdraw.exe ${web_page:+$top/examdraw.html }$top/examdraw.txt "
 [ "$entries" = "$expected" ] || fail "the .zip holds: $entries"
 mkdir -p "$scratch/unzip"
 (cd "$scratch/unzip" && cmake -E tar xf "$zip")
+[ -z "$web_page" ] || cmp -s "$scratch/unzip/$top/examdraw.html" "$web_page" || fail "the .zip's examdraw.html is not $web_page"
 exe=$scratch/unzip/$top/examdraw.exe
 file -b "$exe" | grep -q '^PE32 executable (console) Intel 80386' || fail "examdraw.exe is $(file -b "$exe")"
 if objdump_dlls=$(i686-w64-mingw32-objdump -p "$exe" 2>/dev/null | sed -n 's/.*DLL Name: //p'); then

@@ -28,15 +28,28 @@ if ! command -v i686-w64-mingw32-g++ >/dev/null || ! command -v x86_64-w64-mingw
   windows=no
 fi
 
+web=yes
+if ! command -v emcc >/dev/null || ! command -v node >/dev/null; then
+  [ "${CI:-}" != true ] || fail "emscripten or node is missing (CI=true: nothing may be skipped)"
+  echo "NOTE: emscripten or node is missing (apt-get install emscripten nodejs): the page is not compared"
+  web=no
+fi
+
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
 
 # Builds the programs in <source>'s folders <native>, <win32>, <win64> and
 # makes the packages into <packages>.
+# The page, made first in <wasm> (the `wasm` preset), goes into both packages.
 build_all() {
-  local source=$1 native=$2 win32=$3 win64=$4 packages=$5
+  local source=$1 native=$2 win32=$3 win64=$4 packages=$5 wasm=$6 page=
+  if [ "$web" = yes ]; then
+    cmake -S "$source" --preset wasm -B "$wasm" >/dev/null
+    cmake --build "$wasm" -j"$jobs" >/dev/null
+    page=$wasm/examdraw.html
+  fi
   cmake -S "$source" -B "$native" -DCMAKE_BUILD_TYPE=Release \
-    -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF >/dev/null
+    -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF -DEXAMDRAW_PAGE="$page" >/dev/null
   cmake --build "$native" -j"$jobs" >/dev/null
   cpack --config "$native/CPackConfig.cmake" -B "$packages" >/dev/null
   if [ "$windows" = yes ]; then
@@ -45,7 +58,8 @@ build_all() {
       build=${toolchain#*:}
       cmake --no-warn-unused-cli -S "$source" -B "$build" \
         -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/${toolchain%%:*}.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF \
+        -DEXAMDRAW_PAGE="$page" >/dev/null
       cmake --build "$build" -j"$jobs" --target examdraw >/dev/null
     done
     cpack --config "$win32/CPackConfig.cmake" -B "$packages" >/dev/null
@@ -54,7 +68,7 @@ build_all() {
 }
 
 # --- The first build: the usual folders.
-build_all "$root" "$root/build-package" "$root/build-win32" "$root/build-win64" "$scratch/first"
+build_all "$root" "$root/build-package" "$root/build-win32" "$root/build-win64" "$scratch/first" "$root/build-wasm"
 echo "51-reproducible: first build ready after $(($(date +%s) - started)) s"
 
 # --- The second: a copy of the sources (what git tracks or would track) in
@@ -64,7 +78,7 @@ mkdir -p "$copy"
 git ls-files -z --cached --others --exclude-standard |
   tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -xf - -C "$copy"
 sleep 1
-SOURCE_DATE_EPOCH=$epoch build_all "$copy" "$copy/b-native" "$copy/b-win32" "$copy/b-win64" "$scratch/second"
+SOURCE_DATE_EPOCH=$epoch build_all "$copy" "$copy/b-native" "$copy/b-win32" "$copy/b-win64" "$scratch/second" "$copy/b-wasm"
 echo "51-reproducible: second build ready after $(($(date +%s) - started)) s"
 
 # --- The comparison.
@@ -100,5 +114,9 @@ if command -v aarch64-linux-gnu-g++ >/dev/null; then
 else
   [ "${CI:-}" != true ] || fail "the aarch64 cross compiler is missing (CI=true: nothing may be skipped)"
   echo "NOTE: the aarch64 cross compiler is missing (apt-get install g++-aarch64-linux-gnu): the arm64 program and .deb are not compared"
+fi
+if [ "$web" = yes ]; then
+  compare build-wasm/examdraw.html "$copy/b-wasm/examdraw.html" "examdraw.html (the page)"
+  compare build-wasm/examdraw.js "$copy/b-wasm/examdraw.js" "examdraw.js (node)"
 fi
 echo "51-reproducible: done after $(($(date +%s) - started)) s"

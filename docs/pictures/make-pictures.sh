@@ -5,6 +5,9 @@
 #   windows-launcher.png  the launcher's window at the end of a draw
 #   windows-notepad.png   the result file as the launcher opens it in Notepad
 #   linux-terminal.png    a draw and its result file in a Linux terminal
+#   browser-page.png      the page examdraw.html at a phone's width: made
+#                         instead by the page's browser test, as
+#                         node tests/web/page_test.js build-wasm/examdraw.html <folder>
 # The Windows pictures are of the 64-bit build under wine, in a wine desktop
 # of its own, in Romanian; everything runs in a virtual X display, so nothing
 # shows on the screen. Wine draws its windows' frames, menus and banners its

@@ -49,6 +49,13 @@ std::string cross_emulator() {
 #endif
 }
 
+ProgramKind program_kind() {
+  if (runs_natively()) return ProgramKind::native;
+  const char* kind = std::getenv("EXAMDRAW_PROGRAM_KIND");
+  if (kind != nullptr && std::string_view(kind) == "node") return ProgramKind::node;
+  return ProgramKind::windows;
+}
+
 bool every_tool_required() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::string_view(ci) == "true";

@@ -20,6 +20,12 @@ bool runs_natively();  // no launcher: POSIX-only checks make sense
 // for arm64), empty for a program of this machine. Such a program still runs
 // natively in the sense above; only what emulation cannot show is skipped.
 std::string cross_emulator();
+// What the program under test is, for the checks that differ: the native
+// build, a Windows executable (under wine) or the WebAssembly build under node
+// (EXAMDRAW_PROGRAM_KIND=node, with node as the launcher). A launcher without
+// a kind runs a Windows executable.
+enum class ProgramKind { native, windows, node };
+ProgramKind program_kind();
 // CI=true: CI installs every optional tool, so a test that misses one fails
 // there instead of skipping.
 bool every_tool_required();

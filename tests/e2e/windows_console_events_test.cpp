@@ -38,7 +38,8 @@ bool wait_for_text(int fd, const std::string& expected, std::chrono::seconds pat
 }
 
 TEST(WindowsConsoleEvents, ControlCWhileTheGroupCodeIsAwaited) {
-  if (runs_natively()) GTEST_SKIP() << "wine's console events; the native run has ConsoleEvents";
+  if (program_kind() != ProgramKind::windows)
+    GTEST_SKIP() << "wine's console events; the native run has ConsoleEvents";
   TempDir dir;
   // Standard input: a pipe the test keeps open, so that the program waits.
   int input[2];

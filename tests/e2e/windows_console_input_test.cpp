@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 constexpr const char* kRomanian = "ro_RO.UTF-8";
 
 TEST(WindowsConsoleInput, TypedLettersNameTheFile) {
-  if (runs_natively()) GTEST_SKIP() << "Windows console code pages, under wine";
+  if (program_kind() != ProgramKind::windows)
+    GTEST_SKIP() << "Windows console code pages, under wine";
   if (!locale_available(kRomanian)) {
     if (every_tool_required()) FAIL() << "needs the " << kRomanian << " locale (locales-all)";
     GTEST_SKIP() << "skipped: needs the " << kRomanian << " locale (apt-get install locales-all)";

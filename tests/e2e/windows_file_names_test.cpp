@@ -20,7 +20,8 @@ const std::string kRefused =
     stream_failure_head(43, "file name specification error", kResultFileUnit);
 
 TEST(WindowsFileNames, ColonAndDeviceNamesAreRefusedBeforeAnythingIsOpened) {
-  if (runs_natively()) GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
+  if (program_kind() != ProgramKind::windows)
+    GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
   struct Case {
     std::string answers;
     std::string shown;  // how the refused name ends in the diagnostic
@@ -47,7 +48,8 @@ TEST(WindowsFileNames, ColonAndDeviceNamesAreRefusedBeforeAnythingIsOpened) {
 }
 
 TEST(WindowsFileNames, ConsoleFileNamesFollowTheSameRules) {
-  if (runs_natively()) GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
+  if (program_kind() != ProgramKind::windows)
+    GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
   const std::string refused =
       stream_failure_head(43, "file name specification error", kConsoleOutputUnit);
   for (const std::string name : {"out.txt:hidden", "logs\\NUL", "C:AUX.txt"}) {
@@ -85,7 +87,8 @@ TEST(WindowsFileNames, SuperscriptPortNamesAreRefused) {
 }
 
 TEST(WindowsFileNames, FolderInTheGroupCodeStillNeedsTheFolder) {
-  if (runs_natively()) GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
+  if (program_kind() != ProgramKind::windows)
+    GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
   for (const std::string code : {"a\\b", "a/b"}) {
     TempDir dir;
     const RunResult missing =

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The WebAssembly build: the `wasm` preset makes build-wasm/examdraw.js (the
+# console program for node) and build-wasm/examdraw.html (the page); the
+# e2e suite runs against the node program (node.* tests), and the page is
+# driven headless in Debian's chromium (tests/web/page_test.js) with
+# puppeteer-core from the npm registry, pinned by tests/web/package-lock.json.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+started=$(date +%s)
+
+# npm: Debian's package, unless a node of another origin brought its own
+# (NodeSource's nodejs conflicts with Debian's npm).
+if ! command -v npm >/dev/null; then
+  apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi
+
+cmake --preset wasm
+cmake --build --preset wasm
+for built in build-wasm/examdraw.js build-wasm/examdraw.html; do
+  [ -s "$built" ] || { echo "23-wasm: $built was not made" >&2; exit 1; }
+done
+
+# The e2e suite against the node program, beside the native build's tests.
+cmake -S . -B build -DEXAMDRAW_BUILD_TESTS=ON -DEXAMDRAW_NODE_PROGRAM="$PWD/build-wasm/examdraw.js" >/dev/null
+cmake --build build -j4 --target examdraw_e2e_tests
+ctest --test-dir build -L node --output-on-failure --no-tests=error -j4
+
+# The page in the browser. The puppeteer-core download of a browser is off:
+# the test drives /usr/bin/chromium.
+(cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+mkdir -p build-wasm/page-test
+node tests/web/page_test.js build-wasm/examdraw.html build-wasm/page-test
+
+echo "23-wasm: done in $(( $(date +%s) - started )) s"

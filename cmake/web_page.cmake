@@ -1,0 +1,52 @@
+# Makes the page, one self-contained file: web/page.html with the program
+# (emscripten's JavaScript and the wasm, as base64) and the error
+# explanations (docs/error-explanations.txt, the one table they come from)
+# put in its place. Run at build time by cmake/web.cmake:
+#   cmake -DTEMPLATE=... -DPROGRAM_JS=... -DPROGRAM_WASM=... -DEXPLANATIONS=... -DOUTPUT=... -P web_page.cmake
+cmake_minimum_required(VERSION 3.20)
+file(READ "${TEMPLATE}" _page)
+file(READ "${PROGRAM_JS}" _program)
+file(READ "${EXPLANATIONS}" _explanations)
+
+# A script element ends at the first "</script" inside it, whatever the
+# JavaScript around it means.
+string(TOLOWER "${_program}" _program_lower)
+string(FIND "${_program_lower}" "</script" _closing)
+if(NOT _closing EQUAL -1)
+  message(FATAL_ERROR "${PROGRAM_JS} holds \"</script\": it cannot be put inside the page")
+endif()
+
+# The wasm as base64, by coreutils' encoder (CMake has none of its own).
+execute_process(COMMAND base64 -w0 "${PROGRAM_WASM}" OUTPUT_VARIABLE _base64
+                RESULT_VARIABLE _encoded OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT _encoded EQUAL 0)
+  message(FATAL_ERROR "base64 could not encode ${PROGRAM_WASM}")
+endif()
+
+string(REPLACE "&" "&amp;" _explanations "${_explanations}")
+string(REPLACE "<" "&lt;" _explanations "${_explanations}")
+string(REPLACE ">" "&gt;" _explanations "${_explanations}")
+
+set(_program_part "${_program}
+function examdrawWasmBytes() {
+  var text = atob(\"${_base64}\");
+  var bytes = new Uint8Array(text.length);
+  for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}")
+string(FIND "${_page}" "@PAGE_PROGRAM@" _program_at)
+string(FIND "${_page}" "@ERROR_EXPLANATIONS@" _explanations_at)
+if(_program_at EQUAL -1 OR _explanations_at EQUAL -1)
+  message(FATAL_ERROR "${TEMPLATE} lacks @PAGE_PROGRAM@ or @ERROR_EXPLANATIONS@")
+endif()
+# Placed by position, not by string(REPLACE): the program's text may hold
+# anything, including what looks like a placeholder.
+string(SUBSTRING "${_page}" 0 ${_explanations_at} _before)
+math(EXPR _after_at "${_explanations_at} + 20")
+string(SUBSTRING "${_page}" ${_after_at} -1 _page)
+set(_page "${_before}${_explanations}${_page}")
+string(FIND "${_page}" "@PAGE_PROGRAM@" _program_at)
+string(SUBSTRING "${_page}" 0 ${_program_at} _before)
+math(EXPR _after_at "${_program_at} + 14")
+string(SUBSTRING "${_page}" ${_after_at} -1 _after)
+file(WRITE "${OUTPUT}" "${_before}${_program_part}${_after}")

@@ -1,0 +1,222 @@
+// The end-to-end test of the page, build-wasm/examdraw.html, in Debian's
+// chromium driven headless through puppeteer-core (which drives a browser
+// already installed and downloads none). Opened from file://, offline: it
+// types the answers, clicks, checks the downloaded file's name and bytes,
+// an error's explanation in both languages, the seeds of quick runs, and
+// takes the screenshots of the guides.
+//
+//   node tests/web/page_test.js <page> [<folder for screenshots and timings>]
+//
+// Exit status 0 when every check held; the failed checks are listed.
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+
+const pagePath = path.resolve(process.argv[2] || "build-wasm/examdraw.html");
+const outputFolder = process.argv[3] ? path.resolve(process.argv[3]) : null;
+const browserPath = process.env.EXAMDRAW_CHROMIUM || "/usr/bin/chromium";
+
+const failures = [];
+function check(condition, what) {
+  if (!condition) failures.push(what);
+  console.log((condition ? "ok   " : "FAIL ") + what);
+}
+
+// What the result file of a run for `group` and `n` must hold: the
+// header, the titles, a permutation of 1..n in rows numbered in order, the
+// stamp; 88 + 29n bytes in all.
+function checkResultFile(name, bytes, group, n) {
+  const padded = (group + "      ").slice(0, 6);
+  check(name === "Numere de ordine - Grupa " + padded + ".rez", "file name kept with its blanks: " + JSON.stringify(name));
+  check(bytes.length === 88 + 29 * n, "file size 88+29N for N=" + n + ": " + bytes.length);
+  const text = bytes.toString("latin1");
+  const lines = text.split("\r\n");
+  check(lines[0] === " GRUPA " + padded, "header " + JSON.stringify(lines[0]));
+  check(lines[2] === " Nr_de_ordine_jurnal  Numar_Problema_Examen", "column titles " + JSON.stringify(lines[2]));
+  const seen = new Set();
+  let inOrder = true;
+  for (let i = 0; i < n; ++i) {
+    const row = /^ +(\d+) +(\d+)$/.exec(lines[4 + 2 * i] || "");
+    if (!row || Number(row[1]) !== i + 1) inOrder = false;
+    if (row) seen.add(Number(row[2]));
+  }
+  check(inOrder && seen.size === n && [...seen].every((v) => v >= 1 && v <= n), "rows hold a permutation of 1.." + n);
+  check(/^ \d{4}-\d\d-\d\d   \d\d:\d\d:\d\d$/.test(lines[lines.length - 2] || ""), "stamp " + JSON.stringify(lines[lines.length - 2]));
+  return text;
+}
+
+// The largest peak resident size among the browser's descendants (the
+// page's renderer is one of them, under the zygote), from /proc.
+function peakRendererKib(browserPid) {
+  const parents = new Map();
+  const peaks = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const status = fs.readFileSync("/proc/" + entry + "/status", "utf8");
+      const parent = /^PPid:\s+(\d+)/m.exec(status);
+      const hwm = /^VmHWM:\s+(\d+)/m.exec(status);
+      if (parent) parents.set(Number(entry), Number(parent[1]));
+      if (hwm) peaks.set(Number(entry), Number(hwm[1]));
+    } catch (gone) {}
+  }
+  let peak = 0;
+  for (const [pid, kib] of peaks) {
+    let ancestor = parents.get(pid);
+    for (let depth = 0; ancestor && ancestor !== browserPid && depth < 10; ++depth) ancestor = parents.get(ancestor);
+    if (ancestor === browserPid) peak = Math.max(peak, kib);
+  }
+  return peak;
+}
+
+async function waitForRuns(page, count) {
+  await page.waitForFunction((c) => Number(document.body.getAttribute("data-runs")) >= c, { timeout: 60000 }, count);
+}
+
+async function run(page, group, count) {
+  const runs = Number(await page.evaluate(() => document.body.getAttribute("data-runs"))) || 0;
+  await page.click("#group", { clickCount: 3 });
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type(group);
+  await page.keyboard.press("Enter");  // moves on to the count
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyA");
+  await page.keyboard.up("Control");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type(String(count));
+  await page.keyboard.press("Enter");  // runs
+  await waitForRuns(page, runs + 1);
+  return page.evaluate(() => window.examdrawLastRun);
+}
+
+async function main() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "examdraw-chromium-"));
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "examdraw-downloads-"));
+  const browser = await puppeteer.launch({
+    executablePath: browserPath,
+    headless: "new",
+    userDataDir: profile,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  const timings = {};
+  try {
+    const page = await browser.newPage();
+    const requests = [];
+    page.on("request", (request) => requests.push(request.url()));
+    const pageErrors = [];
+    page.on("pageerror", (error) => pageErrors.push(String(error)));
+    const client = await page.target().createCDPSession();
+    await client.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await page.setViewport({ width: 1024, height: 900 });
+
+    const loadStart = Date.now();
+    await page.goto("file://" + pagePath, { waitUntil: "load" });
+    await page.waitForSelector("body[data-ready=true]", { timeout: 30000 });
+    timings.load_ms = Date.now() - loadStart;
+
+    check(await page.evaluate(() => document.activeElement.id) === "group", "the group's field has the focus at load");
+    check(await page.$eval("#group-prompt", (e) => e.textContent) === " Grupa: ", "the group's prompt as the dialogue writes it");
+    check(await page.$eval("#count-prompt", (e) => e.textContent) === " Numar de studenti in grupa: ", "the count's prompt as the dialogue writes it");
+    check(/nimic/i.test(await page.$eval(".note", (e) => e.textContent)), "Romanian first, with the note that nothing leaves the computer");
+
+    // N=30: the table, the console text, the download.
+    const first = await run(page, "A", 30);
+    timings.click_to_result_30_ms = first.milliseconds;
+    check(first.status === 0, "N=30 ends with status 0");
+    const consoleText = await page.$eval("#console", (e) => e.textContent);
+    check(/^ Grupa:  Numar de studenti in grupa: \r?\n\d{4}-\d\d-\d\d   \d\d:\d\d:\d\d\r?\n$/.test(consoleText), "console text as the program writes it: " + JSON.stringify(consoleText));
+    await page.click("#download");
+    const expectedName = "Numere de ordine - Grupa A     .rez";
+    const downloaded = path.join(downloads, expectedName);
+    for (let i = 0; i < 100 && !fs.existsSync(downloaded); ++i) await new Promise((r) => setTimeout(r, 100));
+    check(fs.existsSync(downloaded), "the download arrives as " + JSON.stringify(expectedName) + " (" + fs.readdirSync(downloads).join(", ") + ")");
+    if (fs.existsSync(downloaded)) {
+      const bytes = fs.readFileSync(downloaded);
+      const text = checkResultFile(expectedName, bytes, "A", 30);
+      check(text === await page.$eval("#table", (e) => e.textContent), "the table on the page is the file's text");
+    }
+    await page.setViewport({ width: 400, height: 900 });
+    if (outputFolder) {
+      await page.screenshot({ path: path.join(outputFolder, "page-400.png"), fullPage: true });
+      // The guides' picture (docs/pictures/browser-page.png): a phone's screen.
+      await page.setViewport({ width: 400, height: 800 });
+      await page.screenshot({ path: path.join(outputFolder, "browser-page.png") });
+    }
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth);
+    check(overflow <= 400, "fits a 400-pixel width (scroll width " + overflow + ")");
+    await page.setViewport({ width: 1024, height: 900 });
+    if (outputFolder) await page.screenshot({ path: path.join(outputFolder, "page-desktop.png"), fullPage: true });
+
+    // Printing shows the table alone.
+    await page.emulateMediaType("print");
+    const printed = await page.evaluate(() => [...document.querySelectorAll("body *")]
+      .filter((e) => e.offsetParent !== null && e.children.length === 0).map((e) => e.id || e.tagName));
+    check(printed.length === 1 && printed[0] === "table", "print shows the table alone: " + printed.join(", "));
+    await page.emulateMediaType("screen");
+
+    // An error: its status and explanation, in Romanian and in English.
+    const failed = await run(page, "B", "abc");
+    check(failed.status === 59, "letters for the count end with status 59: " + failed.status);
+    const romanian = await page.$eval("#explanation", (e) => e.textContent);
+    check(romanian.startsWith("Eroarea 59"), "the Romanian explanation of 59: " + JSON.stringify(romanian.slice(0, 40)));
+    check(await page.$eval("#result", (e) => e.hidden), "no download after a failure");
+    await page.click("#lang-en");
+    const english = await page.$eval("#explanation", (e) => e.textContent);
+    check(english.startsWith("Error 59"), "the English explanation of 59: " + JSON.stringify(english.slice(0, 40)));
+    check(/forrtl: severe \(59\)/.test(await page.$eval("#console", (e) => e.textContent)), "the diagnostic as the program writes it");
+    await page.click("#lang-ro");
+
+    // Quick runs: each its own table, the seed counted from the page's load.
+    const tables = new Set();
+    for (let i = 0; i < 20; ++i) {
+      await run(page, "Q", 30);
+      tables.add(await page.$eval("#table", (e) => e.textContent.replace(/ \d{4}-\d\d-\d\d   \d\d:\d\d:\d\d\r\n$/, "")));
+    }
+    check(tables.size === 20, "20 quick runs give 20 distinct tables: " + tables.size);
+
+    const large = await run(page, "L", 100000);
+    timings.click_to_result_100000_ms = large.milliseconds;
+    check(large.status === 0, "N=100000 ends with status 0");
+
+    // The largest count, on request (EXAMDRAW_PAGE_LARGEST=1; a benchmark,
+    // not a CI check): its whole download, and the peak memory of the page's
+    // process against the file's size.
+    if (process.env.EXAMDRAW_PAGE_LARGEST === "1") {
+      const largest = 12485370;
+      const result = await run(page, "Z", largest);
+      timings.click_to_result_largest_ms = result.milliseconds;
+      check(result.status === 0, "N=" + largest + " ends with status 0: " + result.status);
+      await page.click("#download");
+      const name = path.join(downloads, "Numere de ordine - Grupa Z     .rez");
+      for (let i = 0; i < 600 && !(fs.existsSync(name) && fs.statSync(name).size === 88 + 29 * largest); ++i) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      check(fs.existsSync(name) && fs.statSync(name).size === 88 + 29 * largest, "the largest download is 88+29N bytes");
+      timings.largest_file_bytes = 88 + 29 * largest;
+      timings.largest_peak_renderer_kib = peakRendererKib(browser.process().pid);
+    }
+
+    const foreign = requests.filter((url) => !/^(file|data|blob):/.test(url));
+    check(foreign.length === 0, "no network request: " + foreign.join(", "));
+    check(pageErrors.length === 0, "no script error: " + pageErrors.join("; "));
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
+  timings.page_bytes = fs.statSync(pagePath).size;
+  console.log(JSON.stringify(timings));
+  if (outputFolder) fs.writeFileSync(path.join(outputFolder, "page-timings.json"), JSON.stringify(timings) + "\n");
+  if (failures.length) {
+    console.log(failures.length + " check(s) failed:\n  " + failures.join("\n  "));
+    process.exit(1);
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

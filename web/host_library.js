@@ -1,0 +1,124 @@
+// What the platform layer (src/platform/wasm/) asks of its JavaScript host,
+// for node and for the page alike. Linked with --js-library.
+mergeInto(LibraryManager.library, {
+  // poll() in place of emscripten's own, which fails on node's real
+  // descriptors (they have no stream operations) and drops POLLNVAL, the
+  // mark of a closed descriptor. What is open counts as ready. Asked to wait
+  // for input (a descriptor set not to wait had nothing to read), it waits a
+  // few milliseconds before it answers: the reader then tries again, without
+  // spinning the processor.
+  __syscall_poll__deps: ['$FS'],
+  __syscall_poll: function (fds, nfds, timeout) {
+    var kPollIn = 1, kPollOut = 4, kPollErr = 8, kPollHup = 16, kPollNval = 32;
+    var ready = 0;
+    var waitsForInput = false;
+    for (var i = 0; i < nfds; i++) {
+      var pollfd = fds + 8 * i;
+      var fd = HEAP32[pollfd >> 2];
+      var events = HEAP16[(pollfd + 4) >> 1];
+      var mask = kPollNval;
+      var stream = FS.getStream(fd);
+      if (stream) {
+        mask = kPollIn | kPollOut;
+        if (stream.stream_ops && stream.stream_ops.poll) mask = stream.stream_ops.poll(stream);
+        mask &= events | kPollErr | kPollHup;
+        if (events & kPollIn) waitsForInput = true;
+      }
+      if (mask) ready++;
+      HEAP16[(pollfd + 6) >> 1] = mask;
+    }
+    if (waitsForInput && timeout !== 0 && ENVIRONMENT_IS_NODE) {
+      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, timeout > 0 ? Math.min(timeout, 20) : 20);
+    }
+    return ready;
+  },
+
+  // Milliseconds since the host's time origin: the process's start under
+  // node, the page's load in a browser.
+  examdraw_host_elapsed_milliseconds: function () {
+    return performance.now();
+  },
+
+  // Reads the wasm frames of a stack text (the trap's, kept by the host, or
+  // else a fresh Error's) into code offsets, innermost first, at most
+  // `capacity`; when `skipThrough` names a routine, the walk's own leading
+  // frames (it, and those of the routines it calls that the optimiser kept
+  // apart) are left out. Each frame's name is remembered by its
+  // offset, for examdraw_host_code_name.
+  examdraw_host_read_frames: function (fromTrap, skipThrough, offsets, capacity) {
+    var text = fromTrap ? String(Module.examdrawTrapStack || "") : String(new Error().stack || "");
+    var skip = skipThrough ? UTF8ToString(skipThrough) : "";
+    var names = Module.examdrawCodeNames || (Module.examdrawCodeNames = {});
+    var count = 0;
+    var skipping = skip.length > 0;
+    var lines = text.split("\n");
+    for (var i = 0; i < lines.length && count < capacity; ++i) {
+      var frame = /^\s*at (.*) \(.*wasm-function\[\d+\]:0x([0-9a-fA-F]+)\)\s*$/.exec(lines[i]) ||
+                  /^\s*at ().*wasm-function\[\d+\]:0x([0-9a-fA-F]+)\s*$/.exec(lines[i]) ||
+                  /^(.*)@.*wasm-function\[\d+\]:0x([0-9a-fA-F]+)\s*$/.exec(lines[i]);
+      if (!frame) continue;
+      // The program's main, as emscripten renamed it beside its own wrapper.
+      var name = frame[1] === "__original_main" ? "main" : frame[1];
+      // The walk's own frames lead (those the optimiser kept apart).
+      if (skipping) {
+        if (name.indexOf(skip) === 0 || /fill_frames/.test(name)) continue;
+        skipping = false;
+      }
+      var offset = parseInt(frame[2], 16);
+      names[offset] = name;
+      HEAPU32[(offsets >> 2) + count] = offset;
+      ++count;
+    }
+    return count;
+  },
+
+  // The name the walk saw at a code offset, into `out`; its length, 0 when
+  // unknown.
+  examdraw_host_code_name: function (offset, out, capacity) {
+    var names = Module.examdrawCodeNames || {};
+    var name = names[offset];
+    if (!name) return 0;
+    return stringToUTF8(name, out, capacity);
+  },
+
+  // The file the program was started from, as the traceback's image: the
+  // script under node, the page in a browser.
+  examdraw_host_image_name: function (out, capacity) {
+    var name = "";
+    if (ENVIRONMENT_IS_NODE) name = String(process.argv[1] || "");
+    else if (typeof location === "object") name = decodeURIComponent(String(location.pathname || ""));
+    name = name.replace(/^.*[\\/]/, "") || "examdraw";
+    return stringToUTF8(name, out, capacity);
+  },
+
+  // The source file and line of a code offset from the line table that the
+  // build put into the node program (web/embed_node_program.py): the line,
+  // and the file's path in `out`; 0 when the table has none there (code not
+  // the program's own), -1 when there is no table (the page).
+  examdraw_host_code_line: function (offset, out, capacity) {
+    var table = Module.examdrawLines;
+    if (!table) return -1;
+    if (!table.addresses) {
+      var count = table.rows.length / 3;
+      table.addresses = new Uint32Array(count);
+      table.fileOf = new Int32Array(count);
+      table.lineOf = new Uint32Array(count);
+      for (var i = 0, address = 0; i < count; ++i) {
+        address += table.rows[3 * i];
+        table.addresses[i] = address;
+        table.fileOf[i] = table.rows[3 * i + 1];
+        table.lineOf[i] = table.rows[3 * i + 2];
+      }
+    }
+    var wanted = offset - table.codeStart;
+    var low = 0, high = table.addresses.length - 1, found = -1;
+    while (low <= high) {
+      var middle = (low + high) >> 1;
+      if (table.addresses[middle] <= wanted) { found = middle; low = middle + 1; }
+      else high = middle - 1;
+    }
+    if (found < 0 || table.fileOf[found] < 0) return 0;
+    stringToUTF8(table.files[table.fileOf[found]], out, capacity);
+    return table.lineOf[found];
+  },
+});
