@@ -26,7 +26,7 @@ fail() {
 }
 
 # The page, made by 23-wasm.sh, ships in both packages and beside them.
-source .ci/steps/page-to-ship.inc
+source .ci/lib/page-to-ship.sh
 
 # The tests are run by the README's command; here only the program is needed.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
