@@ -91,6 +91,10 @@ TEST(TracebackNames, OwnFramesAreNamedWithoutProc) {
   if (sanitized_program()) {
     GTEST_SKIP() << "a sanitizer's run-time reads /proc before the program starts";
   }
+  if (!cross_emulator().empty()) {
+    GTEST_SKIP() << "under " << cross_emulator()
+                 << " the program is started by the emulator, which a hidden /proc would test";
+  }
   constexpr int kNoMount = 97;
   // /proc covered by an empty file system, in a mount namespace of its own.
   const RunResult run = run_program(
