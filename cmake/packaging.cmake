@@ -30,7 +30,9 @@ if(EXAMDRAW_PANDOC)
   set(_guide_page ${PROJECT_SOURCE_DIR}/docs/guide-page)
   add_custom_command(
     OUTPUT ${EXAMDRAW_GUIDE_HTML}
-    COMMAND ${EXAMDRAW_PANDOC} --from=${_guide_page}/reader.lua --standalone --self-contained
+    # The reader by its bare name, from its own folder: pandoc lowercases what
+    # --from names, and the source folder's path may have capitals.
+    COMMAND ${EXAMDRAW_PANDOC} --from=reader.lua --standalone --self-contained
             --toc --toc-depth=2 "--variable=toc-title:Cuprins / Contents"
             --include-in-header=${_guide_page}/header.html
             --include-after-body=${_guide_page}/after-body.html
@@ -41,6 +43,7 @@ if(EXAMDRAW_PANDOC)
     DEPENDS ${PROJECT_SOURCE_DIR}/docs/ghid-profesor.md ${PROJECT_SOURCE_DIR}/docs/teacher-guide.md
             ${_guide_page}/reader.lua ${_guide_page}/header.html ${_guide_page}/after-body.html
             ${_guide_pictures}
+    WORKING_DIRECTORY ${_guide_page}
     COMMENT "Writing the teacher's guide with its pictures as Ghid-profesor.html"
     VERBATIM)
   add_custom_target(guide_html ALL DEPENDS ${EXAMDRAW_GUIDE_HTML})
