@@ -69,7 +69,8 @@ TEST(WindowsConsoleInput, TypedLettersNameTheFile) {
 // for T-cedilla), and the file is named with that; a letter with none arrives
 // as "?", a name the system refuses (43).
 TEST(WindowsConsoleInput, WesternConsoleHandsOverLookAlikes) {
-  if (runs_natively()) GTEST_SKIP() << "Windows console code pages, under wine";
+  if (program_kind() != ProgramKind::windows)
+    GTEST_SKIP() << "Windows console code pages, under wine";
   constexpr const char* kEnglish = "en_US.UTF-8";
   if (!locale_available(kEnglish)) {
     if (every_tool_required()) FAIL() << "needs the " << kEnglish << " locale (locales-all)";

@@ -70,7 +70,8 @@ TEST(WindowsFileNames, ConsoleFileNamesFollowTheSameRules) {
 // The superscript digits 1, 2 and 3 (bytes B9, B2 and B3 in code page 1252,
 // the ANSI code page of an English system) make ports too.
 TEST(WindowsFileNames, SuperscriptPortNamesAreRefused) {
-  if (runs_natively()) GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
+  if (program_kind() != ProgramKind::windows)
+    GTEST_SKIP() << "Windows file-name rules; the native program uses POSIX's";
   const char* const locale = "en_US.UTF-8";  // ANSI code page 1252 under wine
   if (!locale_available(locale)) {
     GTEST_SKIP() << "skipped: needs the " << locale << " locale (apt-get install locales-all)";
