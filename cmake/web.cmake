@@ -13,7 +13,7 @@ foreach(_room examdraw_platform examdraw_text examdraw_diagnostics examdraw_reco
   target_compile_options(${_room} PRIVATE ${_examdraw_wasm_flags})
 endforeach()
 set(_examdraw_wasm_link_flags
-  -fwasm-exceptions -g --profiling-funcs -sEXPORTED_FUNCTIONS=_main,_examdraw_host_trap
+  -fwasm-exceptions -g --profiling-funcs -sEXPORTED_FUNCTIONS=_main,_examdraw_host_trap,_examdraw_host_console_event
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sABORTING_MALLOC=0
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js"
   -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sNODERAWFS=1)
@@ -33,9 +33,10 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(
   OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/examdraw.js
   COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/web/embed_node_program.py
-          ${CMAKE_CURRENT_BINARY_DIR}/examdraw_node.js ${CMAKE_CURRENT_BINARY_DIR}/examdraw_node.wasm
+          ${CMAKE_CURRENT_SOURCE_DIR}/web/node_launcher.js ${CMAKE_CURRENT_BINARY_DIR}/examdraw_node.js ${CMAKE_CURRENT_BINARY_DIR}/examdraw_node.wasm
           ${EXAMDRAW_SOURCE_PATH}/src/ ${CMAKE_CURRENT_BINARY_DIR}/examdraw.js
   DEPENDS examdraw_node ${CMAKE_CURRENT_SOURCE_DIR}/web/embed_node_program.py
+          ${CMAKE_CURRENT_SOURCE_DIR}/web/node_launcher.js
   COMMENT "Making the node program examdraw.js"
   VERBATIM)
 add_custom_target(examdraw_js ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/examdraw.js)

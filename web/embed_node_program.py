@@ -8,7 +8,10 @@ source files and lines come from this table: for a code offset (module
 relative, as the host's stack shows it) the row at or before it. Offsets in
 code that is not the program's own map to nothing (Unknown).
 
-  embed_node_program.py <glue.js> <program.wasm> <source root> <output.js>
+The file starts with web/node_launcher.js, which runs the rest on a worker
+thread.
+
+  embed_node_program.py <launcher.js> <glue.js> <program.wasm> <source root> <output.js>
 """
 import base64
 import json
@@ -99,7 +102,7 @@ def line_rows(wasm_path, source_root):
 
 
 def main():
-    glue_path, wasm_path, source_root, output_path = sys.argv[1:5]
+    launcher_path, glue_path, wasm_path, source_root, output_path = sys.argv[1:6]
     with open(wasm_path, "rb") as handle:
         wasm = handle.read()
     start = code_section_start(wasm)
@@ -124,7 +127,10 @@ def main():
     table = {"codeStart": start, "files": files, "rows": flat}
     with open(glue_path, encoding="utf-8") as handle:
         glue = handle.read()
+    with open(launcher_path, encoding="utf-8") as handle:
+        launcher = handle.read()
     with open(output_path, "w", encoding="utf-8") as out:
+        out.write(launcher)
         out.write("var Module = {\n")
         out.write("  examdrawLines: " + json.dumps(table, separators=(",", ":")) + ",\n")
         out.write('  wasmBinary: Buffer.from("' + base64.b64encode(stripped).decode("ascii") + '", "base64")\n')

@@ -27,8 +27,9 @@ mergeInto(LibraryManager.library, {
       if (mask) ready++;
       HEAP16[(pollfd + 6) >> 1] = mask;
     }
-    if (waitsForInput && timeout !== 0 && ENVIRONMENT_IS_NODE) {
-      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, timeout > 0 ? Math.min(timeout, 20) : 20);
+    // Under node a console event ends the wait (web/node_host.js).
+    if (waitsForInput && timeout !== 0 && Module.examdrawWaitForInput) {
+      Module.examdrawWaitForInput(timeout > 0 ? Math.min(timeout, 20) : 20);
     }
     return ready;
   },
@@ -36,7 +37,14 @@ mergeInto(LibraryManager.library, {
   // Milliseconds since the host's time origin: the process's start under
   // node, the page's load in a browser.
   examdraw_host_elapsed_milliseconds: function () {
-    return performance.now();
+    return performance.now() + (Module.examdrawTimeShift || 0);
+  },
+
+  // The program watches for console events: from now on the host delivers
+  // them to it (web/node_launcher.js) instead of leaving them their default.
+  // A page has none.
+  examdraw_host_watch_console_events: function () {
+    if (Module.examdrawWatchConsoleEvents) Module.examdrawWatchConsoleEvents();
   },
 
   // Reads the wasm frames of a stack text (the trap's, kept by the host, or
@@ -85,7 +93,7 @@ mergeInto(LibraryManager.library, {
   // script under node, the page in a browser.
   examdraw_host_image_name: function (out, capacity) {
     var name = "";
-    if (ENVIRONMENT_IS_NODE) name = String(process.argv[1] || "");
+    if (ENVIRONMENT_IS_NODE) name = String(Module.examdrawScript || process.argv[1] || "");
     else if (typeof location === "object") name = decodeURIComponent(String(location.pathname || ""));
     name = name.replace(/^.*[\\/]/, "") || "examdraw";
     return stringToUTF8(name, out, capacity);

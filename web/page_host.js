@@ -33,6 +33,27 @@ Module["quit"] = function (status, toThrow) {
 // more), and the download is made from the chunks themselves.
 var kFileChunkBytes = 1 << 20;
 
+// A chunk the run has written past is handed to the browser as a blob, which
+// moves its bytes into the browser's own storage, and the page lets go of
+// it: the page's process then holds the chunks being written, not the file.
+// The program writes its file from start to end and goes back only over its
+// last record (a failed one taken back, the first one's cut), so the last
+// chunks stay open; touching a handed-over part of a file is an I/O error.
+var kOpenChunks = 2;
+
+function examdrawHandOver(node, writtenChunk) {
+  var sealed = node.examdrawSealed || (node.examdrawSealed = []);
+  var chunks = node.examdrawChunks;
+  while (sealed.length + kOpenChunks <= writtenChunk && chunks[sealed.length]) {
+    sealed.push(new Blob([chunks[sealed.length]]));
+    chunks[sealed.length - 1] = null;
+  }
+}
+
+function examdrawTouchesSealed(node, position) {
+  return node.examdrawSealed && position < node.examdrawSealed.length * kFileChunkBytes;
+}
+
 function examdrawChunksOf(node) {
   if (!node.examdrawChunks) {
     node.examdrawChunks = [];
@@ -53,6 +74,7 @@ function examdrawWriteChunks(stream, buffer, offset, length, position) {
   if (!length) return 0;
   var node = stream.node;
   var chunks = examdrawChunksOf(node);
+  if (examdrawTouchesSealed(node, position)) throw new FS.ErrnoError(29);  // EIO
   node.timestamp = Date.now();
   for (var done = 0; done < length;) {
     var at = position + done;
@@ -73,6 +95,7 @@ function examdrawWriteChunks(stream, buffer, offset, length, position) {
     done += count;
   }
   node.usedBytes = Math.max(node.usedBytes, position + length);
+  examdrawHandOver(node, Math.floor((position + length) / kFileChunkBytes));
   return length;
 }
 
@@ -80,6 +103,7 @@ function examdrawReadChunks(stream, buffer, offset, length, position) {
   var node = stream.node;
   if (position >= node.usedBytes) return 0;
   var chunks = examdrawChunksOf(node);
+  if (examdrawTouchesSealed(node, position)) throw new FS.ErrnoError(29);  // EIO
   var size = Math.min(node.usedBytes - position, length);
   for (var done = 0; done < size;) {
     var at = position + done;
@@ -97,6 +121,7 @@ function examdrawReadChunks(stream, buffer, offset, length, position) {
 // one, so that a file grown again reads zeros there.
 function examdrawResizeChunks(node, size) {
   var chunks = examdrawChunksOf(node);
+  if (examdrawTouchesSealed(node, size)) throw new FS.ErrnoError(29);  // EIO
   if (size < node.usedBytes) {
     var kept = Math.ceil(size / kFileChunkBytes);
     chunks.length = Math.min(chunks.length, kept);
@@ -106,19 +131,21 @@ function examdrawResizeChunks(node, size) {
   node.usedBytes = size;
 }
 
-// The bytes of the file at `path`, as views of its chunks (nothing copied),
-// taken out of the file: the page lets go of each once it is in the
-// download, and the memory goes with it.
+// The parts of the file at `path`, in order: the blobs handed over, then
+// views of the open chunks (nothing copied). Taken out of the file: the page
+// builds the download from them and lets go of them.
 Module["examdrawFileChunks"] = function (path) {
   var node = FS.lookupPath(path).node;
   var chunks = examdrawChunksOf(node);
+  var parts = node.examdrawSealed || [];
   node.examdrawChunks = [];
-  var views = [];
-  for (var at = 0, index = 0; at < node.usedBytes; at += kFileChunkBytes, ++index) {
+  node.examdrawSealed = [];
+  for (var at = parts.length * kFileChunkBytes, index = parts.length; at < node.usedBytes;
+       at += kFileChunkBytes, ++index) {
     var count = Math.min(kFileChunkBytes, node.usedBytes - at);
-    views.push(chunks[index] ? chunks[index].subarray(0, count) : new Uint8Array(count));
+    parts.push(chunks[index] ? chunks[index].subarray(0, count) : new Uint8Array(count));
   }
-  return views;
+  return parts;
 };
 
 Module["preRun"] = [function () {

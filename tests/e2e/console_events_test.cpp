@@ -17,6 +17,13 @@
 namespace e2e {
 namespace {
 
+// The native program takes the terminal's signals itself; the node program
+// through node's main thread, which hands them to the program. Under wine
+// the Windows program gets console events of its own.
+bool takes_terminal_signals() {
+  return program_kind() != ProgramKind::windows;
+}
+
 struct EventCase {
   std::string name;
   std::string typed;      // at the keyboard, or
@@ -26,7 +33,7 @@ struct EventCase {
 };
 
 TEST(ConsoleEvents, EndTheRunWithTheirMessageAndStatus) {
-  if (!runs_natively()) GTEST_SKIP() << "terminal signals are a POSIX matter";
+  if (!takes_terminal_signals()) GTEST_SKIP() << "terminal signals are a POSIX matter";
   const EventCase cases[] = {
       {"control-C", "\x03", 0, "control-C", 0},
       {"control-backslash", "\x1c", 0, "control-BREAK", 1},
@@ -55,7 +62,10 @@ TEST(ConsoleEvents, EndTheRunWithTheirMessageAndStatus) {
 // A console signal ignored when the program starts (nohup, a background job
 // of a shell) stays ignored; the others still end the run.
 TEST(ConsoleEvents, SignalsIgnoredAtStartStayIgnored) {
-  if (!runs_natively()) GTEST_SKIP() << "signal dispositions are a POSIX matter";
+  if (!runs_natively()) {
+    GTEST_SKIP() << "signal dispositions are a POSIX matter, and node resets those it was "
+                    "started with before the program can see them";
+  }
   struct Case {
     std::string name;
     std::vector<int> ignored;
@@ -100,7 +110,10 @@ TEST(ConsoleEvents, SignalsIgnoredAtStartStayIgnored) {
 }
 
 TEST(ConsoleEvents, TerminalGoneIsWindowClose) {
-  if (!runs_natively()) GTEST_SKIP() << "terminal hang-up is a POSIX matter";
+  if (!runs_natively()) {
+    GTEST_SKIP() << "terminal hang-up is a POSIX matter; node (20) itself aborts at its exit "
+                    "once its terminal is gone, after the program's own ending";
+  }
   // The terminal's read fails at the same moment: the event still decides.
   for (int attempt = 0; attempt < 10; ++attempt) {
     SCOPED_TRACE(attempt);
@@ -118,7 +131,7 @@ TEST(ConsoleEvents, TerminalGoneIsWindowClose) {
 }
 
 TEST(ConsoleEvents, ArriveWhileTheSecondAnswerIsAwaited) {
-  if (!runs_natively()) GTEST_SKIP() << "terminal signals are a POSIX matter";
+  if (!takes_terminal_signals()) GTEST_SKIP() << "terminal signals are a POSIX matter";
   TempDir dir;
   TerminalSession session({.directory = dir.path()});
   ASSERT_TRUE(session.started());
@@ -134,7 +147,7 @@ TEST(ConsoleEvents, ArriveWhileTheSecondAnswerIsAwaited) {
 }
 
 TEST(ConsoleEvents, ControlCDuringALongTableLeavesWholeRecords) {
-  if (!runs_natively()) GTEST_SKIP() << "terminal signals are a POSIX matter";
+  if (!takes_terminal_signals()) GTEST_SKIP() << "terminal signals are a POSIX matter";
   constexpr int kStudents = 2000000;  // 58 MB of rows: the event lands among them
   TempDir dir;
   const std::filesystem::path file = dir / result_file_name("X1");

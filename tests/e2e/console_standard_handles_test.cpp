@@ -81,7 +81,11 @@ TEST(ConsoleInput, UnreadLinesAreLeftForTheNextReader) {
 }
 
 TEST(ConsoleStreams, ClosedDescriptorWithoutTerminal) {
-  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX descriptors)";
+  // Node opens /dev/null on a closed standard descriptor before any script
+  // runs: the node program tells such a descriptor from an inherited one.
+  if (program_kind() == ProgramKind::windows) {
+    GTEST_SKIP() << "needs a POSIX program (POSIX descriptors)";
+  }
   TempDir dir;
   const RunResult no_output = run_program({.input = "T1\n3\n",
                                            .directory = dir.path(),
@@ -103,7 +107,9 @@ TEST(ConsoleStreams, ClosedDescriptorWithoutTerminal) {
 }
 
 TEST(ConsoleStreams, ClosedStandardOutputWritesToTheTerminal) {
-  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX terminals)";
+  if (program_kind() == ProgramKind::windows) {
+    GTEST_SKIP() << "needs a POSIX program (POSIX terminals)";
+  }
   TempDir dir;
   write_file(dir / "answers.txt", "T3\n3\n");
   TerminalSession session({.directory = dir.path(),

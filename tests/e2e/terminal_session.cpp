@@ -126,7 +126,7 @@ bool TerminalSession::wait_until_waiting(int timeout_seconds) {
   // takes the terminal out of canonical mode once it reads; keys typed before
   // then are cooked by the terminal (a carriage return becomes a line feed).
   // The program may well sleep before that on a slow machine.
-  const bool console_reads = !runs_natively();
+  const bool console_reads = program_kind() == ProgramKind::windows;
   int sleeping_in_a_row = 0;
   while (std::chrono::steady_clock::now() < deadline) {
     const char state = process_state(child_);
