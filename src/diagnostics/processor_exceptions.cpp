@@ -28,23 +28,23 @@ constexpr std::uint16_t low16(std::uint32_t value) {
 }
 
 constexpr std::array kExceptionNumbers{
-    ExceptionEntry{low16(code::access_violation), 157},
-    ExceptionEntry{low16(code::datatype_misalignment), 158},
-    ExceptionEntry{low16(code::breakpoint), 159},
-    ExceptionEntry{low16(code::single_step), 160},
-    ExceptionEntry{low16(code::array_bounds_exceeded), 161},
-    ExceptionEntry{low16(code::float_denormal_operand), 162},
-    ExceptionEntry{low16(code::float_stack_check), 163},
-    ExceptionEntry{low16(code::integer_divide_by_zero), 164},
-    ExceptionEntry{low16(code::integer_overflow), 165},
-    ExceptionEntry{low16(code::privileged_instruction), 166},
-    ExceptionEntry{low16(code::in_page_error), 167},
-    ExceptionEntry{low16(code::illegal_instruction), 168},
-    ExceptionEntry{low16(code::noncontinuable_exception), 169},
-    ExceptionEntry{low16(code::stack_overflow), 170},
-    ExceptionEntry{low16(code::invalid_disposition), 171},
+    ExceptionEntry{low16(code::access_violation), error::exception_access_violation},
+    ExceptionEntry{low16(code::datatype_misalignment), error::exception_datatype_misalignment},
+    ExceptionEntry{low16(code::breakpoint), error::exception_breakpoint},
+    ExceptionEntry{low16(code::single_step), error::exception_single_step},
+    ExceptionEntry{low16(code::array_bounds_exceeded), error::exception_array_bounds_exceeded},
+    ExceptionEntry{low16(code::float_denormal_operand), error::exception_float_denormal_operand},
+    ExceptionEntry{low16(code::float_stack_check), error::exception_float_stack_check},
+    ExceptionEntry{low16(code::integer_divide_by_zero), error::exception_integer_divide_by_zero},
+    ExceptionEntry{low16(code::integer_overflow), error::exception_integer_overflow},
+    ExceptionEntry{low16(code::privileged_instruction), error::exception_privileged_instruction},
+    ExceptionEntry{low16(code::in_page_error), error::exception_in_page_error},
+    ExceptionEntry{low16(code::illegal_instruction), error::exception_illegal_instruction},
+    ExceptionEntry{low16(code::noncontinuable_exception),
+                   error::exception_noncontinuable_exception},
+    ExceptionEntry{low16(code::stack_overflow), error::exception_stack_overflow},
+    ExceptionEntry{low16(code::invalid_disposition), error::exception_invalid_disposition},
 };
-constexpr std::uint16_t kOtherException = 172;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ std::uint16_t exception_error_number(std::uint32_t exception_code) {
   for (const ExceptionEntry& entry : kExceptionNumbers) {
     if (entry.code_low == low16(exception_code)) return entry.number;
   }
-  return kOtherException;
+  return error::exception_other;
 }
 
 void on_processor_exception(const platform::ProcessorException& exception) {
@@ -60,7 +60,7 @@ void on_processor_exception(const platform::ProcessorException& exception) {
   const std::int64_t low = low16(exception.code);
   const Argument code_in_hex_and_decimal[] = {low, low};
   emit_diagnostic(reserved_memory(), status, code_in_hex_and_decimal,
-                  number_of(status) == kOtherException ? 2 : 0, &exception.frames);
+                  number_of(status) == error::exception_other ? 2 : 0, &exception.frames);
   end_run(status);
 }
 
