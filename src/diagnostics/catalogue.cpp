@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "diagnostics/issue.h"
+#include "diagnostics/status.h"
 
 namespace diagnostics {
 

@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "diagnostics/issue.h"
+#include "diagnostics/status.h"
+#include "ending/termination.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -153,7 +154,7 @@ Stream& attach_console_stream(Console which) {
     return attach(which == Console::output ? StreamNumber::console_output
                                            : StreamNumber::console_input);
   } catch (const std::bad_alloc&) {
-    diagnostics::fail(error::out_of_memory);
+    ending::fail(error::out_of_memory);
   }
 }
 

@@ -52,7 +52,7 @@ class StreamBytes final : public text::ByteSource {
 void Stream::reset(std::string name) {
   opening_ = Opening{};
   opening_.name = std::move(name);
-  ending_row_.facts = diagnostics::StreamFacts{};
+  ending_row_.facts = ending::StreamFacts{};
   ending_row_.facts.unit = unit();
   ending_row_.facts.name = opening_.name;
 }
@@ -105,7 +105,7 @@ std::uint32_t Stream::give_back_read_ahead() {
 
 std::uint32_t Stream::close() {
   if (!is_open()) return 0;
-  const std::uint32_t failure = diagnostics::close_stream_object(ending_row_.facts);
+  const std::uint32_t failure = ending::close_stream_object(ending_row_.facts);
   opening_.input.reset();
   opening_.input_bytes.reset();
   opening_.image = text::RecordImage{};

@@ -19,7 +19,7 @@
 #include <string>
 #include <utility>
 
-#include "diagnostics/open_streams.h"
+#include "ending/open_streams.h"
 #include "platform/files.h"
 #include "records/streams.h"
 #include "text/input_lines.h"
@@ -29,7 +29,7 @@ namespace records {
 
 class Stream {
  public:
-  Stream(StreamNumber number, diagnostics::OpenStream& ending_row)
+  Stream(StreamNumber number, ending::OpenStream& ending_row)
       : number_(number), ending_row_(ending_row) {}
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
@@ -40,10 +40,10 @@ class Stream {
   const std::string& name() const { return opening_.name; }
   // Set while the run writes, reads, opens or closes the stream; the closing
   // of a handler that interrupted the run skips it then.
-  diagnostics::InUseMark& in_use() { return ending_row_.in_use; }
+  ending::InUseMark& in_use() { return ending_row_.in_use; }
   // The stream's row in the ending's table (open_streams.h), for the path
   // every record takes.
-  diagnostics::OpenStream& ending_row() { return ending_row_; }
+  ending::OpenStream& ending_row() { return ending_row_; }
 
   // Starts a fresh open under `name`: no handle, no flags, no OS code, nothing
   // left of an earlier open. The in-use mark stays as the run set it.
@@ -119,7 +119,7 @@ class Stream {
   };
 
   StreamNumber number_;
-  diagnostics::OpenStream& ending_row_;
+  ending::OpenStream& ending_row_;
   Opening opening_;
 };
 
@@ -139,7 +139,7 @@ class StreamUse {
   }
 
  private:
-  diagnostics::InUseMark* mark_;
+  ending::InUseMark* mark_;
 };
 
 }  // namespace records

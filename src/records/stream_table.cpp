@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "diagnostics/open_streams.h"
 #include "diagnostics/status.h"
+#include "ending/open_streams.h"
 #include "platform/errors.h"
 
 namespace records::stream_table {
@@ -15,10 +15,10 @@ namespace error = diagnostics::error;
 
 // The three streams of the program, in one fixed table that outlives every
 // thread, each beside its row of the ending's table.
-std::array<Stream, diagnostics::kOpenStreamCount> streams{
-    Stream(StreamNumber::result_file, diagnostics::open_stream(0)),
-    Stream(StreamNumber::console_output, diagnostics::open_stream(1)),
-    Stream(StreamNumber::console_input, diagnostics::open_stream(2)),
+std::array<Stream, ending::kOpenStreamCount> streams{
+    Stream(StreamNumber::result_file, ending::open_stream(0)),
+    Stream(StreamNumber::console_output, ending::open_stream(1)),
+    Stream(StreamNumber::console_input, ending::open_stream(2)),
 };
 
 std::uint16_t open_failure_number(std::uint32_t os_code) {

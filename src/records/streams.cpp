@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "diagnostics/issue.h"
+#include "diagnostics/status.h"
+#include "ending/stream_failure.h"
+#include "ending/termination.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "records/stream.h"
@@ -92,7 +94,7 @@ void fail_stream(Stream& stream, std::uint16_t error_number) {
   const bool may_follow_console_event =
       console_read && (stream.terminal() || stream.read_abandoned());
   // The name is not copied (a failure may be the lack of memory).
-  diagnostics::report_stream_failure(
+  ending::report_stream_failure(
       {error_number, stream.unit(), stream.name(), os_error, may_follow_console_event});
 }
 
@@ -101,7 +103,7 @@ Stream& open_file_stream(StreamNumber number, std::string_view name,
   try {
     return open_named(number, name, disposition);
   } catch (const std::bad_alloc&) {
-    diagnostics::fail(error::out_of_memory);
+    ending::fail(error::out_of_memory);
   }
 }
 
@@ -146,7 +148,7 @@ namespace {
   // above take the mark over.
   // The row is reached once: the mark's fence would make every accessor load
   // its address again.
-  diagnostics::OpenStream& row = stream.ending_row();
+  ending::OpenStream& row = stream.ending_row();
   row.in_use.set();
   // Only an open stream is written to; a closed one takes nothing.
   if (row.facts.open) [[likely]] {

@@ -3,16 +3,16 @@
 //
 // This runs inside a signal handler (or its equivalent): it assembles the
 // report in the reserved buffer and reads only switches read at start-up.
-#include "diagnostics/processor_exceptions.h"
+#include "ending/processor_exceptions.h"
 
 #include <array>
 
-#include "diagnostics/issue.h"
 #include "diagnostics/report.h"
-#include "diagnostics/termination.h"
+#include "diagnostics/status.h"
+#include "ending/termination.h"
 #include "platform/exceptions.h"
 
-namespace diagnostics {
+namespace ending {
 
 namespace {
 
@@ -22,6 +22,7 @@ struct ExceptionEntry {
 };
 
 namespace code = platform::exception_code;
+namespace error = diagnostics::error;
 
 constexpr std::uint16_t low16(std::uint32_t value) {
   return static_cast<std::uint16_t>(value & 0xFFFFu);
@@ -56,12 +57,13 @@ std::uint16_t exception_error_number(std::uint32_t exception_code) {
 }
 
 void on_processor_exception(const platform::ProcessorException& exception) {
-  const std::uint32_t status = severe_status(exception_error_number(exception.code));
+  const std::uint32_t status = diagnostics::severe_status(exception_error_number(exception.code));
   const std::int64_t low = low16(exception.code);
-  const Argument code_in_hex_and_decimal[] = {low, low};
-  emit_diagnostic(reserved_memory(), status, code_in_hex_and_decimal,
-                  number_of(status) == error::exception_other ? 2 : 0, &exception.frames);
+  const diagnostics::Argument code_in_hex_and_decimal[] = {low, low};
+  diagnostics::emit_diagnostic(diagnostics::reserved_memory(), status, code_in_hex_and_decimal,
+                               diagnostics::number_of(status) == error::exception_other ? 2 : 0,
+                               &exception.frames);
   end_run(status);
 }
 
-}  // namespace diagnostics
+}  // namespace ending

@@ -1,10 +1,10 @@
-#include "diagnostics/open_streams.h"
+#include "ending/open_streams.h"
 
 #include <array>
 
 #include "platform/files.h"
 
-namespace diagnostics {
+namespace ending {
 
 namespace {
 
@@ -37,14 +37,12 @@ std::uint32_t close_stream_object(StreamFacts& facts) {
   return failure;
 }
 
-std::optional<StreamFailure> close_open_streams() {
+const StreamFacts* close_open_streams() {
   for (OpenStream& stream : open_streams) {
     if (stream.in_use.is_set()) continue;
-    if (close_stream_object(stream.facts) != 0) {
-      return StreamFailure{error::close_failed, stream.facts.unit, stream.facts.name, {}};
-    }
+    if (close_stream_object(stream.facts) != 0) return &stream.facts;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-}  // namespace diagnostics
+}  // namespace ending

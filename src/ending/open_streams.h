@@ -9,13 +9,11 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
-#include "diagnostics/issue.h"
 #include "platform/handle.h"
 
-namespace diagnostics {
+namespace ending {
 
 // Whether the run is in the middle of using a stream.
 //
@@ -73,9 +71,10 @@ std::uint32_t close_stream_object(StreamFacts& facts);
 
 // The ending's closing: closes every open stream in table order, skipping
 // any the run marked as in use (a handler interrupted the run inside it; it
-// is left to the OS). A close failure stops the closing and is returned
-// (error 28, the unit and name, no OS code); the streams after it stay open
-// for the OS to release.
-std::optional<StreamFailure> close_open_streams();
+// is left to the OS). A close failure stops the closing: the stream that
+// failed is returned, for its report (error 28, its unit and name, no OS
+// code); the streams after it stay open for the OS to release. Returns
+// nullptr when every close succeeded.
+const StreamFacts* close_open_streams();
 
-}  // namespace diagnostics
+}  // namespace ending
