@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "diagnostics/status.h"
+#include "ending/stream_failure.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace records {
 
 namespace {
+
+namespace error = diagnostics::error;
 
 // Every record of this program fits in this many characters; a longer one
 // would make its image grow.
@@ -46,6 +51,25 @@ class StreamBytes final : public text::ByteSource {
   Stream& stream_;
   bool read_ahead_;
 };
+
+// Whether a failure shows the OS's own text before its diagnostic: a failed
+// read, write or close, whose number does not tell the cause, and an open
+// that failed for a cause without a number of its own (a sharing conflict,
+// anything unforeseen).
+bool shows_os_error(std::uint16_t error_number, std::uint32_t os_code) {
+  switch (error_number) {
+    case error::read_failed:
+    case error::write_failed:
+    case error::close_failed:
+      return true;
+    case error::open_failed: {
+      const platform::ErrorKind kind = platform::classify_error(os_code);
+      return kind == platform::ErrorKind::sharing || kind == platform::ErrorKind::other;
+    }
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -114,6 +138,17 @@ std::uint32_t Stream::close() {
     opening_.name = std::string();
   }
   return failure;
+}
+
+void Stream::fail(std::uint16_t error_number) {
+  std::optional<std::uint32_t> os_error = take_os_error();
+  if (os_error && !shows_os_error(error_number, *os_error)) os_error.reset();
+  const bool console_read =
+      number_ == StreamNumber::console_input &&
+      (error_number == error::end_of_file || error_number == error::read_failed);
+  const bool may_follow_console_event = console_read && (terminal() || read_abandoned());
+  // The name is not copied (a failure may be the lack of memory).
+  ending::report_stream_failure({error_number, unit(), name(), os_error, may_follow_console_event});
 }
 
 }  // namespace records

@@ -21,7 +21,7 @@
 
 #include "ending/open_streams.h"
 #include "platform/files.h"
-#include "records/streams.h"
+#include "records/stream_number.h"
 #include "text/input_lines.h"
 #include "text/record_image.h"
 
@@ -75,6 +75,8 @@ class Stream {
   // The OS code of the failure about to be reported; fail_stream takes it.
   void note_os_error(std::uint32_t os_code) { opening_.os_error = os_code; }
   std::optional<std::uint32_t> take_os_error() { return std::exchange(opening_.os_error, {}); }
+  // The one way a stream failure ends the run (streams.h, fail_stream).
+  [[noreturn]] void fail(std::uint16_t error_number);
 
   // The OS abandoned a read of the stream (what a console event does to a
   // pending read).

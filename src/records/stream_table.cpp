@@ -55,7 +55,7 @@ Stream& slot_for(StreamNumber number) {
 
 void report_failure(StreamUse& use, Stream& stream, std::uint16_t error_number) {
   use.end();
-  fail_stream(stream, error_number);
+  stream.fail(error_number);
 }
 
 platform::HandleType open_with_fallback(StreamUse& use, Stream& stream, const Opener& opener) {

@@ -11,14 +11,14 @@
 
 #include "platform/files.h"
 #include "records/stream.h"
-#include "records/streams.h"
+#include "records/stream_number.h"
 
 namespace records::stream_table {
 
 // The stream of a number. The table outlives every thread.
 Stream& slot_for(StreamNumber number);
 
-// Ends the use of the stream and the run through fail_stream. Every failure
+// Ends the use of the stream and the run through Stream::fail. Every failure
 // path goes through here, so that no path reports (and so terminates, which
 // closes streams) while a stream is still in use.
 [[noreturn]] void report_failure(StreamUse& use, Stream& stream, std::uint16_t error_number);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "diagnostics/status.h"
-#include "ending/stream_failure.h"
 #include "ending/termination.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -64,38 +63,10 @@ Stream& open_named(StreamNumber number, std::string_view name, platform::Disposi
   return stream;
 }
 
-// Whether a failure shows the OS's own text before its diagnostic: a failed
-// read, write or close, whose number does not tell the cause, and an open
-// that failed for a cause without a number of its own (a sharing conflict,
-// anything unforeseen).
-bool shows_os_error(std::uint16_t error_number, std::uint32_t os_code) {
-  switch (error_number) {
-    case error::read_failed:
-    case error::write_failed:
-    case error::close_failed:
-      return true;
-    case error::open_failed: {
-      const platform::ErrorKind kind = platform::classify_error(os_code);
-      return kind == platform::ErrorKind::sharing || kind == platform::ErrorKind::other;
-    }
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 void fail_stream(Stream& stream, std::uint16_t error_number) {
-  std::optional<std::uint32_t> os_error = stream.take_os_error();
-  if (os_error && !shows_os_error(error_number, *os_error)) os_error.reset();
-  const bool console_read =
-      stream.number() == StreamNumber::console_input &&
-      (error_number == error::end_of_file || error_number == error::read_failed);
-  const bool may_follow_console_event =
-      console_read && (stream.terminal() || stream.read_abandoned());
-  // The name is not copied (a failure may be the lack of memory).
-  ending::report_stream_failure(
-      {error_number, stream.unit(), stream.name(), os_error, may_follow_console_event});
+  stream.fail(error_number);
 }
 
 Stream& open_file_stream(StreamNumber number, std::string_view name,

@@ -7,11 +7,9 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "records/stream_number.h"
 
 namespace records {
-
-// The program's streams, by the unit numbers that diagnostics show.
-enum class StreamNumber : std::int32_t { result_file = 1, console_output = -1, console_input = -4 };
 
 // A stream's state belongs to the stream layer (records/stream.h); the run
 // holds a stream by reference and uses it through the operations below.
