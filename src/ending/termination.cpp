@@ -39,7 +39,7 @@
 
 #include "diagnostics/issue.h"
 #include "diagnostics/status.h"
-#include "ending/open_streams.h"
+#include "ending/open_stream.h"
 #include "platform/events.h"
 #include "platform/process.h"
 
@@ -72,8 +72,8 @@ EventEnding ending_of(platform::ConsoleEvent event) {
   return {"window-CLOSE", 2};
 }
 
-// Closes the open streams from the table the stream layer keeps
-// (open_streams.h), once per process. A close failure is reported here, once,
+// Closes the open streams the stream layer handed over (open_stream.h), once
+// per process. A close failure is reported here, once,
 // and ends the process with its own status.
 void close_streams_once() {
   if (termination_begun.exchange(true)) return;

@@ -149,10 +149,9 @@ Stream& attach(StreamNumber number) {
 
 }  // namespace
 
-Stream& attach_console_stream(Console which) {
+Stream& attach_console_stream(StreamNumber console) {
   try {
-    return attach(which == Console::output ? StreamNumber::console_output
-                                           : StreamNumber::console_input);
+    return attach(console);
   } catch (const std::bad_alloc&) {
     ending::fail(error::out_of_memory);
   }

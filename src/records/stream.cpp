@@ -76,14 +76,14 @@ bool shows_os_error(std::uint16_t error_number, std::uint32_t os_code) {
 void Stream::reset(std::string name) {
   opening_ = Opening{};
   opening_.name = std::move(name);
-  ending_row_.facts = ending::StreamFacts{};
-  ending_row_.facts.unit = unit();
-  ending_row_.facts.name = opening_.name;
+  closing_.facts = ending::StreamFacts{};
+  closing_.facts.unit = unit();
+  closing_.facts.name = opening_.name;
 }
 
 void Stream::take_handle(platform::Handle handle, bool owned) {
-  ending_row_.facts.handle = handle;
-  ending_row_.facts.owns_handle = owned;
+  closing_.facts.handle = handle;
+  closing_.facts.owns_handle = owned;
 }
 
 void Stream::mark_open(platform::HandleType type) {
@@ -100,10 +100,10 @@ void Stream::mark_open(platform::HandleType type) {
   opening_.image.start();
   // Only a seekable standard input can take back what was read ahead of the
   // last value used; a file opened for the stream is closed with its surplus.
-  ending_row_.facts.gives_back_input =
+  closing_.facts.gives_back_input =
       number_ == StreamNumber::console_input && opening_.disk_file &&
       handle() == platform::standard_handle(platform::StandardStream::input);
-  ending_row_.facts.open = true;
+  closing_.facts.open = true;
 }
 
 text::LineSource& Stream::input_lines() {
@@ -122,19 +122,19 @@ std::uint32_t Stream::give_back_read_ahead() {
       platform::move_position(handle(), -static_cast<std::int64_t>(read_ahead));
   // Given back, or failed and reported by the caller: either way the closing
   // has nothing left to try.
-  ending_row_.facts.unconsumed_input = 0;
+  closing_.facts.unconsumed_input = 0;
   if (failure == 0) opening_.input->drop_unconsumed();
   return failure;
 }
 
 std::uint32_t Stream::close() {
   if (!is_open()) return 0;
-  const std::uint32_t failure = ending::close_stream_object(ending_row_.facts);
+  const std::uint32_t failure = ending::close_stream_object(closing_.facts);
   opening_.input.reset();
   opening_.input_bytes.reset();
   opening_.image = text::RecordImage{};
   if (failure == 0) {
-    ending_row_.facts.name = {};
+    closing_.facts.name = {};
     opening_.name = std::string();
   }
   return failure;

@@ -119,7 +119,7 @@ namespace {
   // above take the mark over.
   // The row is reached once: the mark's fence would make every accessor load
   // its address again.
-  ending::OpenStream& row = stream.ending_row();
+  ending::OpenStream& row = stream.closing();
   row.in_use.set();
   // Only an open stream is written to; a closed one takes nothing.
   if (row.facts.open) [[likely]] {

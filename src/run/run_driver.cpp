@@ -96,9 +96,9 @@ bool count_is_refused(std::int32_t count) {
 
   // The three streams of the run. The console streams are attached here, at
   // their first use, and stay open until the process ends.
-  records::Stream& console = records::attach_console_stream(records::Console::output);
+  records::Stream& console = records::attach_console_stream(records::StreamNumber::console_output);
   records::write_with_layout(console, text::kPromptLayout, {Item::of_text(kGroupPrompt)});
-  records::Stream& answers = records::attach_console_stream(records::Console::input);
+  records::Stream& answers = records::attach_console_stream(records::StreamNumber::console_input);
   records::read_free_form(answers, group_code);
   records::write_with_layout(console, text::kPromptLayout, {Item::of_text(kCountPrompt)});
   records::read_free_form(answers, count);

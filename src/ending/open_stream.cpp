@@ -1,6 +1,4 @@
-#include "ending/open_streams.h"
-
-#include <array>
+#include "ending/open_stream.h"
 
 #include "platform/files.h"
 
@@ -8,12 +6,12 @@ namespace ending {
 
 namespace {
 
-std::array<OpenStream, kOpenStreamCount> open_streams;
+constinit std::span<OpenStream* const> closing_order;
 
 }  // namespace
 
-OpenStream& open_stream(std::size_t slot) {
-  return open_streams[slot];
+void close_at_end(std::span<OpenStream* const> in_closing_order) {
+  closing_order = in_closing_order;
 }
 
 std::uint32_t close_stream_object(StreamFacts& facts) {
@@ -38,9 +36,9 @@ std::uint32_t close_stream_object(StreamFacts& facts) {
 }
 
 const StreamFacts* close_open_streams() {
-  for (OpenStream& stream : open_streams) {
-    if (stream.in_use.is_set()) continue;
-    if (close_stream_object(stream.facts) != 0) return &stream.facts;
+  for (OpenStream* const stream : closing_order) {
+    if (stream->in_use.is_set()) continue;
+    if (close_stream_object(stream->facts) != 0) return &stream->facts;
   }
   return nullptr;
 }
