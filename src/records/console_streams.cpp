@@ -13,8 +13,8 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "records/stream.h"
-#include "records/stream_table.h"
+#include "records/stream_opening.h"
+#include "records/stream_state.h"
 #include "records/streams.h"
 
 namespace records {
@@ -22,7 +22,7 @@ namespace records {
 namespace {
 
 namespace error = diagnostics::error;
-using namespace stream_table;
+using namespace stream_opening;
 
 // What a FOR_PRINT or FOR_READ value names when it is a device name.
 enum class Device { none, standard_output, standard_input, standard_error, null, refused };

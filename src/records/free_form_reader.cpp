@@ -5,7 +5,7 @@
 
 #include "diagnostics/status.h"
 #include "ending/termination.h"
-#include "records/stream.h"
+#include "records/stream_state.h"
 #include "text/free_form_scanner.h"
 
 namespace records {

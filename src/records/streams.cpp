@@ -8,13 +8,13 @@
 #include "ending/termination.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "records/stream.h"
-#include "records/stream_table.h"
+#include "records/stream_opening.h"
+#include "records/stream_state.h"
 
 namespace records {
 
 namespace error = diagnostics::error;
-using namespace stream_table;
+using namespace stream_opening;
 
 namespace {
 

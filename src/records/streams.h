@@ -11,7 +11,7 @@
 
 namespace records {
 
-// A stream's state belongs to the stream layer (records/stream.h); the run
+// A stream's state belongs to the stream layer (records/stream_state.h); the run
 // holds a stream by reference and uses it through the operations below.
 class Stream;
 

@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "records/stream.h"
 #include "records/stream_number.h"
+#include "records/stream_state.h"
 
-namespace records::stream_table {
+namespace records::stream_opening {
 
 // The stream of a number. The table outlives every thread.
 Stream& slot_for(StreamNumber number);
@@ -39,4 +39,4 @@ inline constexpr std::size_t kShownNameLength = 256;
 // first.
 std::string trimmed_name(std::string_view name, std::size_t longest = SIZE_MAX);
 
-}  // namespace records::stream_table
+}  // namespace records::stream_opening

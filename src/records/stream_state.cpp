@@ -1,4 +1,4 @@
-#include "records/stream.h"
+#include "records/stream_state.h"
 
 #include <algorithm>
 

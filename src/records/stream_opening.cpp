@@ -1,4 +1,4 @@
-#include "records/stream_table.h"
+#include "records/stream_opening.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "ending/open_stream.h"
 #include "platform/errors.h"
 
-namespace records::stream_table {
+namespace records::stream_opening {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::string trimmed_name(std::string_view name, std::size_t longest) {
   return std::string(name);
 }
 
-}  // namespace records::stream_table
+}  // namespace records::stream_opening
