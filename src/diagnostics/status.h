@@ -1,5 +1,5 @@
 // Status codes and the error numbers the program produces. A status is the
-// exit status too (termination.h).
+// exit status too (ending/termination.h).
 #pragma once
 
 #include <cstdint>
