@@ -117,22 +117,22 @@ namespace {
   // The mark is set and cleared by hand, not by a StreamUse, which would cost
   // every record a few instructions: nothing here throws, and the failures
   // above take the mark over.
-  // The row is reached once: the mark's fence would make every accessor load
-  // its address again.
-  ending::OpenStream& row = stream.closing();
-  row.in_use.set();
+  // What the ending reads too (the mark, whether the stream is open, its
+  // handle) is reached through one reference.
+  ending::OpenStream& closing = stream.closing();
+  closing.in_use.set();
   // Only an open stream is written to; a closed one takes nothing.
-  if (row.facts.open) [[likely]] {
+  if (closing.facts.open) [[likely]] {
     if (stream.read_only()) [[unlikely]]
       fail_write(stream, error::write_to_read_only);
     const platform::WriteResult result =
-        platform::write_bytes(row.facts.handle, bytes.data(), bytes.size());
+        platform::write_bytes(closing.facts.handle, bytes.data(), bytes.size());
     if (result.error != 0) [[unlikely]]
       fail_delivery(stream, result);
     if (stream.truncate_pending()) [[unlikely]]
       cut_after_first_delivery(stream, bytes.size());
   }
-  row.in_use.clear();
+  closing.in_use.clear();
 }
 
 void give_back_input(Stream& stream) {
