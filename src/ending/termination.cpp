@@ -4,9 +4,9 @@
 //
 // - Normal end (finish_run): the run driver returned. The streams still open
 //   (the console streams) are closed; exit status 0.
-// - Severe failure (fail, end_run): issue_diagnostic has written the report. The
-//   open streams are closed, each with its default disposition; exit status
-//   is the status code (POSIX passes on its low 8 bits).
+// - Severe failure (fail, end_run): issue_diagnostic has written the
+//   report. The open streams are closed, each with its default disposition;
+//   exit status is the status code (POSIX passes on its low 8 bits).
 // - Console event (on_console_event): the error-class diagnostic 200 naming
 //   the event, the stream closing, exit status 0, 1 or 2. It runs from a
 //   handler that interrupted the run (POSIX: a signal handler on the run's
@@ -14,8 +14,9 @@
 //   thread) and never goes back to it.
 // - Processor exception (on_processor_exception, processor_exceptions.cpp):
 //   its severe report from the reserved buffer, then end_run. The platform
-//   gives that report kFaultReportSeconds (handlers.cpp); a report that hangs on a lock the
-//   interrupted code held ends the default way for the fault instead.
+//   gives that report kFaultReportSeconds (handlers.cpp); a report that hangs
+//   on a lock the interrupted code held ends the default way for the fault
+//   instead.
 //
 // The stream closing runs once per process, whichever ending gets there
 // first; an ending that comes later (a console event during a severe
