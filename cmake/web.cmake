@@ -9,7 +9,7 @@
 # not with an abort. The memory grows as the table needs, up to the 4 GiB a
 # wasm32 module can address.
 set(_examdraw_wasm_flags -fwasm-exceptions)
-foreach(_room examdraw_platform examdraw_text examdraw_diagnostics examdraw_records examdraw_run)
+foreach(_room examdraw_platform examdraw_text examdraw_diagnostics examdraw_ending examdraw_records examdraw_run)
   target_compile_options(${_room} PRIVATE ${_examdraw_wasm_flags})
 endforeach()
 set(_examdraw_wasm_link_flags

@@ -1,5 +1,5 @@
 // examdraw: draws a distinct exam problem for every student of a group.
-#include "diagnostics/termination.h"
+#include "ending/termination.h"
 #include "run/run_driver.h"
 #include "run/start_up.h"
 
@@ -7,5 +7,5 @@ int main() {
   // Nothing is written before the first prompt.
   run::start_up();
   run::run_assignment();
-  diagnostics::finish_run();
+  ending::finish_run();
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "diagnostics/issue.h"
+#include "diagnostics/status.h"
 
 namespace diagnostics {
 
@@ -12,38 +12,41 @@ namespace {
 using Entry = CatalogueEntry;
 
 constexpr std::array kCatalogue{
-    Entry{9, "permission to access file denied, unit %d, file %s"},
-    Entry{22, "input record too long, unit %d, file %s"},
-    Entry{24, "end-of-file during read, unit %d, file %s"},
-    Entry{28, "CLOSE error, unit %d, file %s"},
-    Entry{29, "file not found, unit %d, file %s"},
-    Entry{30, "open failure, unit %d, file %s"},
-    Entry{38, "error during write, unit %d, file %s"},
-    Entry{39, "error during read, unit %d, file %s"},
-    Entry{41, "insufficient virtual memory"},
-    Entry{42, "no such device, unit %d, file %s"},
-    Entry{43, "file name specification error, unit %d, file %s"},
-    Entry{47, "write to READONLY file, unit %d, file %s"},
-    Entry{59, "list-directed I/O syntax error, unit %d, file %s"},
-    Entry{64, "input conversion error, unit %d, file %s"},
-    Entry{157, "Program Exception - access violation"},
-    Entry{158, "Program Exception - datatype misalignment"},
-    Entry{159, "Program Exception - breakpoint"},
-    Entry{160, "Program Exception - single step"},
-    Entry{161, "Program Exception - array bounds exceeded"},
-    Entry{162, "Program Exception - denormal floating-point operand"},
-    Entry{163, "Program Exception - floating stack check"},
-    Entry{164, "Program Exception - integer divide by zero"},
-    Entry{165, "Program Exception - integer overflow"},
-    Entry{166, "Program Exception - privileged instruction"},
-    Entry{167, "Program Exception - in page error"},
-    Entry{168, "Program Exception - illegal instruction"},
-    Entry{169, "Program Exception - noncontinuable exception"},
-    Entry{170, "Program Exception - stack overflow"},
-    Entry{171, "Program Exception - invalid disposition"},
-    Entry{172, "Program Exception - exception code = 0x%lx (%ld)"},
-    Entry{179, "Cannot allocate array - overflow on array size calculation."},
-    Entry{200, "program aborting due to %s event"},
+    Entry{error::permission_denied, "permission to access file denied, unit %d, file %s"},
+    Entry{error::record_too_long, "input record too long, unit %d, file %s"},
+    Entry{error::end_of_file, "end-of-file during read, unit %d, file %s"},
+    Entry{error::close_failed, "CLOSE error, unit %d, file %s"},
+    Entry{error::file_not_found, "file not found, unit %d, file %s"},
+    Entry{error::open_failed, "open failure, unit %d, file %s"},
+    Entry{error::write_failed, "error during write, unit %d, file %s"},
+    Entry{error::read_failed, "error during read, unit %d, file %s"},
+    Entry{error::out_of_memory, "insufficient virtual memory"},
+    Entry{error::no_such_device, "no such device, unit %d, file %s"},
+    Entry{error::bad_file_name, "file name specification error, unit %d, file %s"},
+    Entry{error::write_to_read_only, "write to READONLY file, unit %d, file %s"},
+    Entry{error::syntax_error, "list-directed I/O syntax error, unit %d, file %s"},
+    Entry{error::conversion_error, "input conversion error, unit %d, file %s"},
+    Entry{error::exception_access_violation, "Program Exception - access violation"},
+    Entry{error::exception_datatype_misalignment, "Program Exception - datatype misalignment"},
+    Entry{error::exception_breakpoint, "Program Exception - breakpoint"},
+    Entry{error::exception_single_step, "Program Exception - single step"},
+    Entry{error::exception_array_bounds_exceeded, "Program Exception - array bounds exceeded"},
+    Entry{error::exception_float_denormal_operand,
+          "Program Exception - denormal floating-point operand"},
+    Entry{error::exception_float_stack_check, "Program Exception - floating stack check"},
+    Entry{error::exception_integer_divide_by_zero, "Program Exception - integer divide by zero"},
+    Entry{error::exception_integer_overflow, "Program Exception - integer overflow"},
+    Entry{error::exception_privileged_instruction, "Program Exception - privileged instruction"},
+    Entry{error::exception_in_page_error, "Program Exception - in page error"},
+    Entry{error::exception_illegal_instruction, "Program Exception - illegal instruction"},
+    Entry{error::exception_noncontinuable_exception,
+          "Program Exception - noncontinuable exception"},
+    Entry{error::exception_stack_overflow, "Program Exception - stack overflow"},
+    Entry{error::exception_invalid_disposition, "Program Exception - invalid disposition"},
+    Entry{error::exception_other, "Program Exception - exception code = 0x%lx (%ld)"},
+    Entry{error::array_size_overflow,
+          "Cannot allocate array - overflow on array size calculation."},
+    Entry{error::console_event, "program aborting due to %s event"},
 };
 
 constexpr bool sorted_and_unique() {

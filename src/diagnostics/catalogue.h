@@ -13,7 +13,17 @@
 
 namespace diagnostics {
 
-struct Argument;
+// One value for a "%d" or "%s" placeholder of a catalogue text.
+struct Argument {
+  Argument(std::int64_t number) : is_number(true), number(number) {}
+  Argument(std::int32_t number) : is_number(true), number(number) {}
+  Argument(std::string_view text) : is_number(false), text(text) {}
+  Argument(const char* text) : is_number(false), text(text) {}
+  Argument(const std::string& text) : is_number(false), text(text) {}
+  bool is_number;
+  std::int64_t number = 0;
+  std::string_view text;
+};
 
 struct CatalogueEntry {
   std::uint16_t number;

@@ -1,4 +1,4 @@
-// issue_diagnostic and the stream-failure report.
+// issue_diagnostic and the OS error line.
 #include "diagnostics/issue.h"
 
 #include <cstddef>
@@ -6,7 +6,6 @@
 
 #include "diagnostics/report.h"
 #include "diagnostics/switches.h"
-#include "diagnostics/termination.h"
 #include "diagnostics/text_sink.h"
 #include "platform/console.h"
 #include "platform/errors.h"
@@ -20,11 +19,23 @@ namespace {
 // Room for the OS's text of an error; a longer one shows as the fallback line.
 constexpr std::size_t kOsTextCapacity = 512;
 
+}  // namespace
+
+void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> arguments) {
+  const bool severe = severity_of(status) == Severity::severe;
+  platform::StackFrames frames;
+  // The walk starts here, inside the diagnostic routine.
+  if (severe && !switches().disable_stack_trace) platform::capture_stack(frames);
+  emit_diagnostic(platform::run_interrupted() ? reserved_memory() : free_store_memory(), status,
+                  arguments.begin(), arguments.size(), &frames);
+}
+
 // "forrtl: " and the OS's own text for the code, or the fallback line when
 // the OS has none; the prefix stays in both cases, so that every line the
 // program writes on the error stream carries it.
 // Rendered in fixed buffers: the report may be of a lack of memory.
-void write_os_error_line(std::uint32_t os_error) {
+void issue_os_error_line(std::uint32_t os_error) {
+  prepare_error_stream();
   char text[kOsTextCapacity];
   const std::size_t length = platform::error_text(os_error, text, sizeof text);
   char line[sizeof text + 64];
@@ -38,32 +49,6 @@ void write_os_error_line(std::uint32_t os_error) {
   }
   sink.put("\r\n");
   platform::write_standard_error(sink.text());
-}
-
-}  // namespace
-
-void issue_diagnostic(std::uint32_t status, std::initializer_list<Argument> arguments) {
-  const bool severe = severity_of(status) == Severity::severe;
-  platform::StackFrames frames;
-  // The walk starts here, inside the diagnostic routine.
-  if (severe && !switches().disable_stack_trace) platform::capture_stack(frames);
-  emit_diagnostic(platform::run_interrupted() ? reserved_memory() : free_store_memory(), status,
-                  arguments.begin(), arguments.size(), &frames);
-  if (severe) end_run(status);
-}
-
-void fail(std::uint16_t error_number, std::initializer_list<Argument> arguments) {
-  issue_diagnostic(severe_status(error_number), arguments);
-  end_run(severe_status(error_number));
-}
-
-void report_stream_failure(const StreamFailure& failure) {
-  if (failure.may_follow_console_event) let_console_event_end_run_first();
-  if (failure.os_error) {
-    prepare_error_stream();
-    write_os_error_line(*failure.os_error);
-  }
-  fail(failure.error_number, {failure.unit, failure.name});
 }
 
 }  // namespace diagnostics

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "diagnostics/issue.h"
+#include "diagnostics/catalogue.h"
+#include "diagnostics/status.h"
 #include "platform/stack.h"
 
 namespace diagnostics {

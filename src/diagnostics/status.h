@@ -1,5 +1,5 @@
 // Status codes and the error numbers the program produces. A status is the
-// exit status too (termination.h).
+// exit status too (ending/termination.h).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,24 @@ inline constexpr std::uint16_t bad_file_name = 43;
 inline constexpr std::uint16_t write_to_read_only = 47;
 inline constexpr std::uint16_t syntax_error = 59;
 inline constexpr std::uint16_t conversion_error = 64;
+// Processor exceptions, by the exception they report.
+inline constexpr std::uint16_t exception_access_violation = 157;
+inline constexpr std::uint16_t exception_datatype_misalignment = 158;
+inline constexpr std::uint16_t exception_breakpoint = 159;
+inline constexpr std::uint16_t exception_single_step = 160;
+inline constexpr std::uint16_t exception_array_bounds_exceeded = 161;
+inline constexpr std::uint16_t exception_float_denormal_operand = 162;
+inline constexpr std::uint16_t exception_float_stack_check = 163;
+inline constexpr std::uint16_t exception_integer_divide_by_zero = 164;
+inline constexpr std::uint16_t exception_integer_overflow = 165;
+inline constexpr std::uint16_t exception_privileged_instruction = 166;
+inline constexpr std::uint16_t exception_in_page_error = 167;
+inline constexpr std::uint16_t exception_illegal_instruction = 168;
+inline constexpr std::uint16_t exception_noncontinuable_exception = 169;
+inline constexpr std::uint16_t exception_stack_overflow = 170;
+inline constexpr std::uint16_t exception_invalid_disposition = 171;
+// Any other exception code.
+inline constexpr std::uint16_t exception_other = 172;
 inline constexpr std::uint16_t array_size_overflow = 179;
 inline constexpr std::uint16_t console_event = 200;
 }  // namespace error

@@ -32,7 +32,7 @@ Switches read_switches();
 const Switches& switches();
 
 // FOR_NOERROR_DIALOGS: asks the OS not to show its own error dialog boxes. At
-// start-up, after the console-event handler is installed (termination.h).
+// start-up, after the console-event handler is installed (ending/handlers.h).
 void apply_error_dialog_switch();
 
 }  // namespace diagnostics

@@ -8,12 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "diagnostics/issue.h"
+#include "diagnostics/status.h"
+#include "ending/termination.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "records/stream.h"
-#include "records/stream_table.h"
+#include "records/stream_opening.h"
+#include "records/stream_state.h"
 #include "records/streams.h"
 
 namespace records {
@@ -21,7 +22,7 @@ namespace records {
 namespace {
 
 namespace error = diagnostics::error;
-using namespace stream_table;
+using namespace stream_opening;
 
 // What a FOR_PRINT or FOR_READ value names when it is a device name.
 enum class Device { none, standard_output, standard_input, standard_error, null, refused };
@@ -148,12 +149,11 @@ Stream& attach(StreamNumber number) {
 
 }  // namespace
 
-Stream& attach_console_stream(Console which) {
+Stream& attach_console_stream(StreamNumber console) {
   try {
-    return attach(which == Console::output ? StreamNumber::console_output
-                                           : StreamNumber::console_input);
+    return attach(console);
   } catch (const std::bad_alloc&) {
-    diagnostics::fail(error::out_of_memory);
+    ending::fail(error::out_of_memory);
   }
 }
 

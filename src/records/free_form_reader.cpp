@@ -3,8 +3,9 @@
 #include <memory>
 #include <new>
 
-#include "diagnostics/issue.h"
-#include "records/stream.h"
+#include "diagnostics/status.h"
+#include "ending/termination.h"
+#include "records/stream_state.h"
 #include "text/free_form_scanner.h"
 
 namespace records {
@@ -48,7 +49,7 @@ template <typename Scan>
     lines = &input.input_lines();
     buffer.reset(new char[text::kValueBufferSize]);
   } catch (const std::bad_alloc&) {
-    diagnostics::fail(error::out_of_memory);
+    ending::fail(error::out_of_memory);
   }
   StreamUse use(input);
   const text::ScanOutcome outcome =

@@ -1,6 +1,6 @@
 #include "records/record_writer.h"
 
-#include "records/stream.h"
+#include "records/stream_state.h"
 
 namespace records {
 

@@ -4,16 +4,17 @@
 #include <optional>
 #include <string>
 
-#include "diagnostics/issue.h"
+#include "diagnostics/status.h"
+#include "ending/termination.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "records/stream.h"
-#include "records/stream_table.h"
+#include "records/stream_opening.h"
+#include "records/stream_state.h"
 
 namespace records {
 
 namespace error = diagnostics::error;
-using namespace stream_table;
+using namespace stream_opening;
 
 namespace {
 
@@ -62,38 +63,10 @@ Stream& open_named(StreamNumber number, std::string_view name, platform::Disposi
   return stream;
 }
 
-// Whether a failure shows the OS's own text before its diagnostic: a failed
-// read, write or close, whose number does not tell the cause, and an open
-// that failed for a cause without a number of its own (a sharing conflict,
-// anything unforeseen).
-bool shows_os_error(std::uint16_t error_number, std::uint32_t os_code) {
-  switch (error_number) {
-    case error::read_failed:
-    case error::write_failed:
-    case error::close_failed:
-      return true;
-    case error::open_failed: {
-      const platform::ErrorKind kind = platform::classify_error(os_code);
-      return kind == platform::ErrorKind::sharing || kind == platform::ErrorKind::other;
-    }
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 void fail_stream(Stream& stream, std::uint16_t error_number) {
-  std::optional<std::uint32_t> os_error = stream.take_os_error();
-  if (os_error && !shows_os_error(error_number, *os_error)) os_error.reset();
-  const bool console_read =
-      stream.number() == StreamNumber::console_input &&
-      (error_number == error::end_of_file || error_number == error::read_failed);
-  const bool may_follow_console_event =
-      console_read && (stream.terminal() || stream.read_abandoned());
-  // The name is not copied (a failure may be the lack of memory).
-  diagnostics::report_stream_failure(
-      {error_number, stream.unit(), stream.name(), os_error, may_follow_console_event});
+  stream.fail(error_number);
 }
 
 Stream& open_file_stream(StreamNumber number, std::string_view name,
@@ -101,7 +74,7 @@ Stream& open_file_stream(StreamNumber number, std::string_view name,
   try {
     return open_named(number, name, disposition);
   } catch (const std::bad_alloc&) {
-    diagnostics::fail(error::out_of_memory);
+    ending::fail(error::out_of_memory);
   }
 }
 
@@ -144,22 +117,22 @@ namespace {
   // The mark is set and cleared by hand, not by a StreamUse, which would cost
   // every record a few instructions: nothing here throws, and the failures
   // above take the mark over.
-  // The row is reached once: the mark's fence would make every accessor load
-  // its address again.
-  diagnostics::OpenStream& row = stream.ending_row();
-  row.in_use.set();
+  // What the ending reads too (the mark, whether the stream is open, its
+  // handle) is reached through one reference.
+  ending::OpenStream& closing = stream.closing();
+  closing.in_use.set();
   // Only an open stream is written to; a closed one takes nothing.
-  if (row.facts.open) [[likely]] {
+  if (closing.facts.open) [[likely]] {
     if (stream.read_only()) [[unlikely]]
       fail_write(stream, error::write_to_read_only);
     const platform::WriteResult result =
-        platform::write_bytes(row.facts.handle, bytes.data(), bytes.size());
+        platform::write_bytes(closing.facts.handle, bytes.data(), bytes.size());
     if (result.error != 0) [[unlikely]]
       fail_delivery(stream, result);
     if (stream.truncate_pending()) [[unlikely]]
       cut_after_first_delivery(stream, bytes.size());
   }
-  row.in_use.clear();
+  closing.in_use.clear();
 }
 
 void give_back_input(Stream& stream) {

@@ -7,13 +7,11 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "records/stream_number.h"
 
 namespace records {
 
-// The program's streams, by the unit numbers that diagnostics show.
-enum class StreamNumber : std::int32_t { result_file = 1, console_output = -1, console_input = -4 };
-
-// A stream's state belongs to the stream layer (records/stream.h); the run
+// A stream's state belongs to the stream layer (records/stream_state.h); the run
 // holds a stream by reference and uses it through the operations below.
 class Stream;
 
@@ -28,14 +26,13 @@ class Stream;
 Stream& open_file_stream(StreamNumber number, std::string_view name,
                          platform::Disposition disposition);
 
-enum class Console { output, input };
-
-// Console output (unit -1) or console input (unit -4), attached at the first
-// call (the stream's first use) and found attached at later ones: to the file
-// or device named by FOR_PRINT / FOR_READ, else to the standard handle, else
-// (a standard handle that is not usable) to the console itself under the name
-// "CONOUT$" / "CONIN$". A failure ends the run with its diagnostic.
-Stream& attach_console_stream(Console which);
+// Console output (unit -1) or console input (unit -4), as `console` names
+// it, attached at the first call (the stream's first use) and found attached
+// at later ones: to the file or device named by FOR_PRINT / FOR_READ, else to
+// the standard handle, else (a standard handle that is not usable) to the
+// console itself under the name "CONOUT$" / "CONIN$". A failure ends the run
+// with its diagnostic.
+Stream& attach_console_stream(StreamNumber console);
 
 // Delivers the bytes to the OS in one write before returning; the first
 // delivery to a disk file cuts it right after the bytes. A failure ends the run

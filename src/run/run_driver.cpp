@@ -7,7 +7,8 @@
 #include <new>
 #include <string_view>
 
-#include "diagnostics/issue.h"
+#include "diagnostics/status.h"
+#include "ending/termination.h"
 #include "records/free_form_reader.h"
 #include "records/record_writer.h"
 #include "records/streams.h"
@@ -48,9 +49,9 @@ std::size_t entries_for(std::int32_t count) {
 // entry); ends the run when it cannot be had. A count the draw could never
 // finish is refused here like a size that overflows, before anything is opened.
 std::unique_ptr<std::int32_t[]> create_table(std::int32_t n) {
-  if (count_is_refused(n)) diagnostics::fail(diagnostics::error::array_size_overflow);
+  if (count_is_refused(n)) ending::fail(diagnostics::error::array_size_overflow);
   std::unique_ptr<std::int32_t[]> table(new (std::nothrow) std::int32_t[entries_for(n)]);
-  if (!table) diagnostics::fail(diagnostics::error::out_of_memory);
+  if (!table) ending::fail(diagnostics::error::out_of_memory);
   return table;
 }
 
@@ -95,9 +96,9 @@ bool count_is_refused(std::int32_t count) {
 
   // The three streams of the run. The console streams are attached here, at
   // their first use, and stay open until the process ends.
-  records::Stream& console = records::attach_console_stream(records::Console::output);
+  records::Stream& console = records::attach_console_stream(records::StreamNumber::console_output);
   records::write_with_layout(console, text::kPromptLayout, {Item::of_text(kGroupPrompt)});
-  records::Stream& answers = records::attach_console_stream(records::Console::input);
+  records::Stream& answers = records::attach_console_stream(records::StreamNumber::console_input);
   records::read_free_form(answers, group_code);
   records::write_with_layout(console, text::kPromptLayout, {Item::of_text(kCountPrompt)});
   records::read_free_form(answers, count);
@@ -114,7 +115,7 @@ bool count_is_refused(std::int32_t count) {
                                                     platform::Disposition::open_or_create);
 
   if (!assign_problems({table.get(), entries}, count, source)) {
-    diagnostics::fail(diagnostics::error::out_of_memory);
+    ending::fail(diagnostics::error::out_of_memory);
   }
 
   records::write_with_layout(file, text::kHeaderLayout,

@@ -1,7 +1,7 @@
 #include "run/start_up.h"
 
 #include "diagnostics/switches.h"
-#include "diagnostics/termination.h"
+#include "ending/handlers.h"
 #include "platform/process.h"
 
 namespace run {
@@ -9,10 +9,10 @@ namespace run {
 void start_up() {
   platform::start_process();
   // The handlers come last: what they need is in place before they can run.
-  diagnostics::install_console_event_handler();
+  ending::install_console_event_handler();
   diagnostics::apply_error_dialog_switch();
   platform::set_floating_point_environment();
-  diagnostics::install_processor_exception_handler();
+  ending::install_processor_exception_handler();
 }
 
 }  // namespace run

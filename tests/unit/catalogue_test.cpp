@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/issue.h"
-#include "diagnostics/processor_exceptions.h"
+#include "diagnostics/status.h"
+#include "ending/processor_exceptions.h"
 #include "platform/exceptions.h"
 
 namespace diagnostics {
@@ -199,7 +199,7 @@ TEST(Catalogue, ExceptionCodesChooseTheirNumbers) {
       {0xE06D7363u, 172},
   };
   for (const auto& [exception, number] : cases) {
-    EXPECT_EQ(exception_error_number(exception), number) << std::hex << exception;
+    EXPECT_EQ(ending::exception_error_number(exception), number) << std::hex << exception;
   }
 }
 

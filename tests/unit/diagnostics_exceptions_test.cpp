@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "diagnostics/termination.h"
+#include "ending/handlers.h"
 
 namespace diagnostics {
 namespace {
@@ -57,7 +57,7 @@ void overflow_the_stack() {
 }
 
 void install() {
-  install_processor_exception_handler();
+  ending::install_processor_exception_handler();
 }
 
 TEST(ProcessorExceptionsDeathTest, AccessViolation) {

@@ -2,10 +2,10 @@
 // outside src/records/: the run reaches a stream only through streams.h.
 //
 // What the ending needs to close the stream (its unit, name, handle, whether
-// it is open and in use, the console input to give back) lives in the
-// diagnostics layer's table of open streams, and the stream keeps it current
-// itself, so that the ending closes the stream without calling up into this
-// layer.
+// it is open and in use, the console input to give back) is the stream's
+// ending::OpenStream, the one record of those facts: the stream keeps it
+// current itself, and the ending closes the stream from it without calling up
+// into this layer.
 //
 // A lack of memory anywhere in the stream layer throws std::bad_alloc, and
 // the public operations (open, attach, read) turn it into error 41: the
@@ -19,9 +19,9 @@
 #include <string>
 #include <utility>
 
-#include "diagnostics/open_streams.h"
+#include "ending/open_stream.h"
 #include "platform/files.h"
-#include "records/streams.h"
+#include "records/stream_number.h"
 #include "text/input_lines.h"
 #include "text/record_image.h"
 
@@ -29,8 +29,7 @@ namespace records {
 
 class Stream {
  public:
-  Stream(StreamNumber number, diagnostics::OpenStream& ending_row)
-      : number_(number), ending_row_(ending_row) {}
+  explicit Stream(StreamNumber number) : number_(number) {}
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
@@ -40,10 +39,10 @@ class Stream {
   const std::string& name() const { return opening_.name; }
   // Set while the run writes, reads, opens or closes the stream; the closing
   // of a handler that interrupted the run skips it then.
-  diagnostics::InUseMark& in_use() { return ending_row_.in_use; }
-  // The stream's row in the ending's table (open_streams.h), for the path
-  // every record takes.
-  diagnostics::OpenStream& ending_row() { return ending_row_; }
+  ending::InUseMark& in_use() { return closing_.in_use; }
+  // What the ending closes the stream from, for the path every record takes
+  // and for the list of streams the ending closes.
+  ending::OpenStream& closing() { return closing_; }
 
   // Starts a fresh open under `name`: no handle, no flags, no OS code, nothing
   // left of an earlier open. The in-use mark stays as the run set it.
@@ -59,9 +58,9 @@ class Stream {
   // its room (a lack of memory throws std::bad_alloc), and the stream is open.
   void mark_open(platform::HandleType type);
 
-  bool is_open() const { return ending_row_.facts.open; }
-  platform::Handle handle() const { return ending_row_.facts.handle; }
-  bool owns_handle() const { return ending_row_.facts.owns_handle; }
+  bool is_open() const { return closing_.facts.open; }
+  platform::Handle handle() const { return closing_.facts.handle; }
+  bool owns_handle() const { return closing_.facts.owns_handle; }
   bool read_only() const { return opening_.read_only; }
   bool disk_file() const { return opening_.disk_file; }
   // A character device: a terminal, or the null device.
@@ -69,12 +68,14 @@ class Stream {
   bool truncate_pending() const { return opening_.truncate_pending; }
   // Console input from a seekable standard input, which takes back at close
   // what was read ahead of the last value used.
-  bool gives_back_input() const { return ending_row_.facts.gives_back_input; }
+  bool gives_back_input() const { return closing_.facts.gives_back_input; }
   void truncate_done() { opening_.truncate_pending = false; }
 
   // The OS code of the failure about to be reported; fail_stream takes it.
   void note_os_error(std::uint32_t os_code) { opening_.os_error = os_code; }
   std::optional<std::uint32_t> take_os_error() { return std::exchange(opening_.os_error, {}); }
+  // The one way a stream failure ends the run (streams.h, fail_stream).
+  [[noreturn]] void fail(std::uint16_t error_number);
 
   // The OS abandoned a read of the stream (what a console event does to a
   // pending read).
@@ -89,7 +90,7 @@ class Stream {
   // After every value read from console input, with the stream still in use:
   // the bytes read ahead of what the value used, for the closing to give back.
   void note_unconsumed_input() {
-    ending_row_.facts.unconsumed_input = opening_.input ? opening_.input->unconsumed() : 0;
+    closing_.facts.unconsumed_input = opening_.input ? opening_.input->unconsumed() : 0;
   }
   // Console input from a seekable standard input: moves the shared file
   // position back over the bytes read ahead of the last value used and
@@ -119,7 +120,7 @@ class Stream {
   };
 
   StreamNumber number_;
-  diagnostics::OpenStream& ending_row_;
+  ending::OpenStream closing_;
   Opening opening_;
 };
 
@@ -139,7 +140,7 @@ class StreamUse {
   }
 
  private:
-  diagnostics::InUseMark* mark_;
+  ending::InUseMark* mark_;
 };
 
 }  // namespace records

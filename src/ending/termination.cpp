@@ -4,9 +4,9 @@
 //
 // - Normal end (finish_run): the run driver returned. The streams still open
 //   (the console streams) are closed; exit status 0.
-// - Severe failure (end_run): issue_diagnostic has written the report. The
-//   open streams are closed, each with its default disposition; exit status
-//   is the status code (POSIX passes on its low 8 bits).
+// - Severe failure (fail, end_run): issue_diagnostic has written the
+//   report. The open streams are closed, each with its default disposition;
+//   exit status is the status code (POSIX passes on its low 8 bits).
 // - Console event (on_console_event): the error-class diagnostic 200 naming
 //   the event, the stream closing, exit status 0, 1 or 2. It runs from a
 //   handler that interrupted the run (POSIX: a signal handler on the run's
@@ -14,8 +14,9 @@
 //   thread) and never goes back to it.
 // - Processor exception (on_processor_exception, processor_exceptions.cpp):
 //   its severe report from the reserved buffer, then end_run. The platform
-//   gives that report kFaultReportSeconds; a report that hangs on a lock the
-//   interrupted code held ends the default way for the fault instead.
+//   gives that report kFaultReportSeconds (handlers.cpp); a report that hangs
+//   on a lock the interrupted code held ends the default way for the fault
+//   instead.
 //
 // The stream closing runs once per process, whichever ending gets there
 // first; an ending that comes later (a console event during a severe
@@ -30,7 +31,7 @@
 // create. A failure of console input that may be such a trace waits up to
 // kConsoleEventGrace for the event before it is reported, so that the event
 // decides how the run ends, whichever of the two the system delivers first.
-#include "diagnostics/termination.h"
+#include "ending/termination.h"
 
 #include <atomic>
 #include <chrono>
@@ -38,21 +39,18 @@
 #include <thread>
 
 #include "diagnostics/issue.h"
-#include "diagnostics/open_streams.h"
-#include "diagnostics/processor_exceptions.h"
-#include "diagnostics/report.h"
-#include "diagnostics/switches.h"
+#include "diagnostics/status.h"
+#include "ending/open_stream.h"
 #include "platform/events.h"
-#include "platform/exceptions.h"
 #include "platform/process.h"
-#include "platform/stack.h"
 
-namespace diagnostics {
+namespace ending {
 
 namespace {
 
+namespace error = diagnostics::error;
+
 constexpr std::chrono::milliseconds kConsoleEventGrace{500};
-constexpr unsigned kFaultReportSeconds = 5;
 
 // Set when the stream closing starts. Lock-free, so that a handler that
 // interrupts the run may test it too.
@@ -75,13 +73,13 @@ EventEnding ending_of(platform::ConsoleEvent event) {
   return {"window-CLOSE", 2};
 }
 
-// Closes the open streams from the table the stream layer keeps
-// (open_streams.h), once per process. A close failure is reported here, once,
+// Closes the open streams the stream layer handed over (open_stream.h), once
+// per process. A close failure is reported here, once,
 // and ends the process with its own status.
 void close_streams_once() {
   if (termination_begun.exchange(true)) return;
-  if (const std::optional<StreamFailure> failure = close_open_streams()) {
-    fail(failure->error_number, {failure->unit, failure->name});
+  if (const StreamFacts* failed = close_open_streams()) {
+    fail(error::close_failed, {failed->unit, failed->name});
   }
 }
 
@@ -97,10 +95,17 @@ void finish_run() {
   platform::exit_process(0);
 }
 
+void fail(std::uint16_t error_number, std::initializer_list<diagnostics::Argument> arguments) {
+  const std::uint32_t status = diagnostics::severe_status(error_number);
+  diagnostics::issue_diagnostic(status, arguments);
+  end_run(status);
+}
+
 void on_console_event(platform::ConsoleEvent event) {
   const EventEnding ending = ending_of(event);
   // Error class: no traceback, and it returns.
-  issue_diagnostic(make_status(Severity::error, error::console_event), {ending.word});
+  diagnostics::issue_diagnostic(
+      diagnostics::make_status(diagnostics::Severity::error, error::console_event), {ending.word});
   // The run usually waits for an answer with console input in use; the
   // closing skips it and leaves it to the OS.
   close_streams_once();
@@ -113,18 +118,4 @@ void let_console_event_end_run_first() {
   std::this_thread::sleep_for(kConsoleEventGrace);
 }
 
-void install_console_event_handler() {
-  // The switches are read before any handler can need them, so that a
-  // handler only ever reads them.
-  switches();
-  platform::watch_console_events(on_console_event);
-}
-
-void install_processor_exception_handler() {
-  // Every severe report walks the stack, whether or not exceptions are caught.
-  platform::prepare_stack_walk();
-  if (switches().ignore_exceptions) return;
-  platform::catch_processor_exceptions(on_processor_exception, kFaultReportSeconds);
-}
-
-}  // namespace diagnostics
+}  // namespace ending

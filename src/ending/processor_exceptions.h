@@ -6,7 +6,7 @@
 
 #include "platform/exceptions.h"
 
-namespace diagnostics {
+namespace ending {
 
 // A processor exception of the run: its severe diagnostic with a traceback
 // from the faulting instruction, then end_run with its status.
@@ -15,4 +15,4 @@ namespace diagnostics {
 // The error number a processor exception is reported with (157 to 172).
 std::uint16_t exception_error_number(std::uint32_t exception_code);
 
-}  // namespace diagnostics
+}  // namespace ending

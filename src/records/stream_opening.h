@@ -10,15 +10,15 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "records/stream.h"
-#include "records/streams.h"
+#include "records/stream_number.h"
+#include "records/stream_state.h"
 
-namespace records::stream_table {
+namespace records::stream_opening {
 
 // The stream of a number. The table outlives every thread.
 Stream& slot_for(StreamNumber number);
 
-// Ends the use of the stream and the run through fail_stream. Every failure
+// Ends the use of the stream and the run through Stream::fail. Every failure
 // path goes through here, so that no path reports (and so terminates, which
 // closes streams) while a stream is still in use.
 [[noreturn]] void report_failure(StreamUse& use, Stream& stream, std::uint16_t error_number);
@@ -39,4 +39,4 @@ inline constexpr std::size_t kShownNameLength = 256;
 // first.
 std::string trimmed_name(std::string_view name, std::size_t longest = SIZE_MAX);
 
-}  // namespace records::stream_table
+}  // namespace records::stream_opening

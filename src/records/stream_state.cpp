@@ -1,13 +1,18 @@
-#include "records/stream.h"
+#include "records/stream_state.h"
 
 #include <algorithm>
 
+#include "diagnostics/status.h"
+#include "ending/stream_failure.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace records {
 
 namespace {
+
+namespace error = diagnostics::error;
 
 // Every record of this program fits in this many characters; a longer one
 // would make its image grow.
@@ -47,19 +52,38 @@ class StreamBytes final : public text::ByteSource {
   bool read_ahead_;
 };
 
+// Whether a failure shows the OS's own text before its diagnostic: a failed
+// read, write or close, whose number does not tell the cause, and an open
+// that failed for a cause without a number of its own (a sharing conflict,
+// anything unforeseen).
+bool shows_os_error(std::uint16_t error_number, std::uint32_t os_code) {
+  switch (error_number) {
+    case error::read_failed:
+    case error::write_failed:
+    case error::close_failed:
+      return true;
+    case error::open_failed: {
+      const platform::ErrorKind kind = platform::classify_error(os_code);
+      return kind == platform::ErrorKind::sharing || kind == platform::ErrorKind::other;
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void Stream::reset(std::string name) {
   opening_ = Opening{};
   opening_.name = std::move(name);
-  ending_row_.facts = diagnostics::StreamFacts{};
-  ending_row_.facts.unit = unit();
-  ending_row_.facts.name = opening_.name;
+  closing_.facts = ending::StreamFacts{};
+  closing_.facts.unit = unit();
+  closing_.facts.name = opening_.name;
 }
 
 void Stream::take_handle(platform::Handle handle, bool owned) {
-  ending_row_.facts.handle = handle;
-  ending_row_.facts.owns_handle = owned;
+  closing_.facts.handle = handle;
+  closing_.facts.owns_handle = owned;
 }
 
 void Stream::mark_open(platform::HandleType type) {
@@ -76,10 +100,10 @@ void Stream::mark_open(platform::HandleType type) {
   opening_.image.start();
   // Only a seekable standard input can take back what was read ahead of the
   // last value used; a file opened for the stream is closed with its surplus.
-  ending_row_.facts.gives_back_input =
+  closing_.facts.gives_back_input =
       number_ == StreamNumber::console_input && opening_.disk_file &&
       handle() == platform::standard_handle(platform::StandardStream::input);
-  ending_row_.facts.open = true;
+  closing_.facts.open = true;
 }
 
 text::LineSource& Stream::input_lines() {
@@ -98,22 +122,33 @@ std::uint32_t Stream::give_back_read_ahead() {
       platform::move_position(handle(), -static_cast<std::int64_t>(read_ahead));
   // Given back, or failed and reported by the caller: either way the closing
   // has nothing left to try.
-  ending_row_.facts.unconsumed_input = 0;
+  closing_.facts.unconsumed_input = 0;
   if (failure == 0) opening_.input->drop_unconsumed();
   return failure;
 }
 
 std::uint32_t Stream::close() {
   if (!is_open()) return 0;
-  const std::uint32_t failure = diagnostics::close_stream_object(ending_row_.facts);
+  const std::uint32_t failure = ending::close_stream_object(closing_.facts);
   opening_.input.reset();
   opening_.input_bytes.reset();
   opening_.image = text::RecordImage{};
   if (failure == 0) {
-    ending_row_.facts.name = {};
+    closing_.facts.name = {};
     opening_.name = std::string();
   }
   return failure;
+}
+
+void Stream::fail(std::uint16_t error_number) {
+  std::optional<std::uint32_t> os_error = take_os_error();
+  if (os_error && !shows_os_error(error_number, *os_error)) os_error.reset();
+  const bool console_read =
+      number_ == StreamNumber::console_input &&
+      (error_number == error::end_of_file || error_number == error::read_failed);
+  const bool may_follow_console_event = console_read && (terminal() || read_abandoned());
+  // The name is not copied (a failure may be the lack of memory).
+  ending::report_stream_failure({error_number, unit(), name(), os_error, may_follow_console_event});
 }
 
 }  // namespace records

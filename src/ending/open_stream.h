@@ -1,21 +1,22 @@
-// What the ending closes: for each of the program's three streams, the facts
-// that closing it takes, as plain data. The stream layer keeps them current
-// (at every open, attach and close, and after every value read from console
-// input); the ending reads them and closes with platform calls alone, so that
-// it never calls back into the layer that owns the streams.
+// A stream as its closing sees it, and the closing step: the facts that
+// closing a stream takes, as plain data. Each stream of the stream layer
+// holds one as the only record of those facts and keeps it current (at every
+// open, attach and close, and after every value read from console input);
+// the ending walks them in the order the stream layer handed it and closes
+// with platform calls alone, so that it never calls back into the layer that
+// owns the streams.
 #pragma once
 
 #include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string_view>
 
-#include "diagnostics/issue.h"
 #include "platform/handle.h"
 
-namespace diagnostics {
+namespace ending {
 
 // Whether the run is in the middle of using a stream.
 //
@@ -41,7 +42,7 @@ class InUseMark {
   volatile std::sig_atomic_t in_use_ = 0;
 };
 
-// One stream as its closing sees it.
+// What closing a stream takes.
 struct StreamFacts {
   std::int32_t unit = 0;
   std::string_view name;  // the name the stream layer stores, for the report
@@ -60,22 +61,24 @@ struct OpenStream {
   InUseMark in_use;   // stays as the run set it across an open
 };
 
-// The result file, console output and console input, in the order the
-// ending closes them. The table outlives every thread.
-inline constexpr std::size_t kOpenStreamCount = 3;
-OpenStream& open_stream(std::size_t slot);
-
 // The OS side of closing one stream, for the run's own close and the
 // ending's alike: gives unused console input back, then closes an owned
 // handle. The stream counts as closed whatever happens. Returns the OS code
 // of the first step that failed, or 0. Allocates and releases nothing.
 std::uint32_t close_stream_object(StreamFacts& facts);
 
-// The ending's closing: closes every open stream in table order, skipping
-// any the run marked as in use (a handler interrupted the run inside it; it
-// is left to the OS). A close failure stops the closing and is returned
-// (error 28, the unit and name, no OS code); the streams after it stay open
-// for the OS to release.
-std::optional<StreamFailure> close_open_streams();
+// The streams the ending closes, in the order it closes them. Handed over
+// once, by the stream layer before the program's own code runs, so that a
+// handler never sees it change; the list and its streams outlive every
+// thread.
+void close_at_end(std::span<OpenStream* const> in_closing_order);
 
-}  // namespace diagnostics
+// The ending's closing: closes every open stream in that order, skipping
+// any the run marked as in use (a handler interrupted the run inside it; it
+// is left to the OS). A close failure stops the closing: the stream that
+// failed is returned, for its report (error 28, its unit and name, no OS
+// code); the streams after it stay open for the OS to release. Returns
+// nullptr when every close succeeded.
+const StreamFacts* close_open_streams();
+
+}  // namespace ending

@@ -1,25 +1,52 @@
-#include "records/stream_table.h"
+#include "records/stream_opening.h"
 
 #include <algorithm>
 #include <array>
 
-#include "diagnostics/open_streams.h"
 #include "diagnostics/status.h"
+#include "ending/open_stream.h"
 #include "platform/errors.h"
 
-namespace records::stream_table {
+namespace records::stream_opening {
 
 namespace {
 
 namespace error = diagnostics::error;
 
-// The three streams of the program, in one fixed table that outlives every
-// thread, each beside its row of the ending's table.
-std::array<Stream, diagnostics::kOpenStreamCount> streams{
-    Stream(StreamNumber::result_file, diagnostics::open_stream(0)),
-    Stream(StreamNumber::console_output, diagnostics::open_stream(1)),
-    Stream(StreamNumber::console_input, diagnostics::open_stream(2)),
+// The program's streams, each holding what the ending closes it from. The
+// table outlives every thread: it is made before the program's own code runs
+// and hands the ending, then and once, the streams in the order it closes
+// them, the order of the table.
+class StreamTable {
+ public:
+  StreamTable() {
+    for (std::size_t slot = 0; slot < streams_.size(); ++slot) {
+      closing_order_[slot] = &streams_[slot].closing();
+    }
+    ending::close_at_end(closing_order_);
+  }
+  StreamTable(const StreamTable&) = delete;
+  StreamTable& operator=(const StreamTable&) = delete;
+
+  Stream& operator[](StreamNumber number) {
+    for (Stream& stream : streams_) {
+      if (stream.number() == number) return stream;
+    }
+    // Every number has its stream: the last one is console input.
+    return streams_.back();
+  }
+
+ private:
+  static constexpr std::size_t kStreamCount = 3;
+  std::array<Stream, kStreamCount> streams_{
+      Stream(StreamNumber::result_file),
+      Stream(StreamNumber::console_output),
+      Stream(StreamNumber::console_input),
+  };
+  std::array<ending::OpenStream*, kStreamCount> closing_order_{};
 };
+
+StreamTable streams;
 
 std::uint16_t open_failure_number(std::uint32_t os_code) {
   switch (platform::classify_error(os_code)) {
@@ -42,20 +69,12 @@ std::uint16_t open_failure_number(std::uint32_t os_code) {
 }  // namespace
 
 Stream& slot_for(StreamNumber number) {
-  switch (number) {
-    case StreamNumber::result_file:
-      return streams[0];
-    case StreamNumber::console_output:
-      return streams[1];
-    case StreamNumber::console_input:
-      break;
-  }
-  return streams[2];
+  return streams[number];
 }
 
 void report_failure(StreamUse& use, Stream& stream, std::uint16_t error_number) {
   use.end();
-  fail_stream(stream, error_number);
+  stream.fail(error_number);
 }
 
 platform::HandleType open_with_fallback(StreamUse& use, Stream& stream, const Opener& opener) {
@@ -80,4 +99,4 @@ std::string trimmed_name(std::string_view name, std::size_t longest) {
   return std::string(name);
 }
 
-}  // namespace records::stream_table
+}  // namespace records::stream_opening

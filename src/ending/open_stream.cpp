@@ -1,19 +1,17 @@
-#include "diagnostics/open_streams.h"
-
-#include <array>
+#include "ending/open_stream.h"
 
 #include "platform/files.h"
 
-namespace diagnostics {
+namespace ending {
 
 namespace {
 
-std::array<OpenStream, kOpenStreamCount> open_streams;
+constinit std::span<OpenStream* const> closing_order;
 
 }  // namespace
 
-OpenStream& open_stream(std::size_t slot) {
-  return open_streams[slot];
+void close_at_end(std::span<OpenStream* const> in_closing_order) {
+  closing_order = in_closing_order;
 }
 
 std::uint32_t close_stream_object(StreamFacts& facts) {
@@ -37,14 +35,12 @@ std::uint32_t close_stream_object(StreamFacts& facts) {
   return failure;
 }
 
-std::optional<StreamFailure> close_open_streams() {
-  for (OpenStream& stream : open_streams) {
-    if (stream.in_use.is_set()) continue;
-    if (close_stream_object(stream.facts) != 0) {
-      return StreamFailure{error::close_failed, stream.facts.unit, stream.facts.name, {}};
-    }
+const StreamFacts* close_open_streams() {
+  for (OpenStream* const stream : closing_order) {
+    if (stream->in_use.is_set()) continue;
+    if (close_stream_object(stream->facts) != 0) return &stream->facts;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-}  // namespace diagnostics
+}  // namespace ending

@@ -1,0 +1,4 @@
+// The first unit of the planted cycle.
+#pragma once
+
+int alpha();

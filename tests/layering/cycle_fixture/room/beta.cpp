@@ -1,0 +1,7 @@
+#include "room/beta.h"
+
+#include "room/gamma.h"
+
+int beta() {
+  return gamma_value() + 1;
+}

@@ -1,0 +1,4 @@
+// The second unit of the planted cycle.
+#pragma once
+
+int beta();

@@ -1,0 +1,5 @@
+#include "room/delta.h"
+
+int delta() {
+  return 2;
+}
