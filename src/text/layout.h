@@ -39,8 +39,6 @@ inline constexpr LayoutElement kConsoleStampLayout[] = {{ElementKind::record_bre
                                                         {ElementKind::text_field},
                                                         {ElementKind::skip, 3},
                                                         {ElementKind::text_field}};
-inline constexpr LayoutElement kOneDigitLayout[] = {{ElementKind::integer_field, 1}};
-inline constexpr LayoutElement kTwoDigitLayout[] = {{ElementKind::integer_field, 2}};
 
 // One value passed to a write: a text or an integer (32-bit; 16-bit values
 // widen losslessly).
