@@ -49,7 +49,7 @@ struct Item {
   std::int32_t value = 0;
 
   static Item of_text(std::string_view text) { return Item{Kind::text, text, 0}; }
-  static Item integer(std::int32_t value) { return Item{Kind::integer, {}, value}; }
+  static Item of_integer(std::int32_t value) { return Item{Kind::integer, {}, value}; }
 };
 
 }  // namespace text

@@ -131,12 +131,12 @@ TEST(RecordWriter, IntegerFieldsShowAsterisksWhenTooNarrow) {
   constexpr LayoutElement one_digit[] = {{ElementKind::integer_field, 1}, {ElementKind::hold_line}};
   constexpr LayoutElement two_digits[] = {{ElementKind::integer_field, 2},
                                           {ElementKind::hold_line}};
-  EXPECT_EQ(layout_records(one_digit, {Item::integer(0)}), Records{"0"});
-  EXPECT_EQ(layout_records(one_digit, {Item::integer(10)}), Records{"*"});
-  EXPECT_EQ(layout_records(one_digit, {Item::integer(-1)}), Records{"*"});
-  EXPECT_EQ(layout_records(two_digits, {Item::integer(7)}), Records{" 7"});
-  EXPECT_EQ(layout_records(two_digits, {Item::integer(10)}), Records{"10"});
-  EXPECT_EQ(layout_records(two_digits, {Item::integer(100)}), Records{"**"});
+  EXPECT_EQ(layout_records(one_digit, {Item::of_integer(0)}), Records{"0"});
+  EXPECT_EQ(layout_records(one_digit, {Item::of_integer(10)}), Records{"*"});
+  EXPECT_EQ(layout_records(one_digit, {Item::of_integer(-1)}), Records{"*"});
+  EXPECT_EQ(layout_records(two_digits, {Item::of_integer(7)}), Records{" 7"});
+  EXPECT_EQ(layout_records(two_digits, {Item::of_integer(10)}), Records{"10"});
+  EXPECT_EQ(layout_records(two_digits, {Item::of_integer(100)}), Records{"**"});
 }
 
 }  // namespace
