@@ -9,7 +9,7 @@ namespace {
 
 // The rare part of a put: the image grows, or skips and tabs passed over
 // columns that must read as blanks. Out of line, so that the usual put (a
-// field right after the last one, inside the room the image has) stays a
+// field right after the last one, inside the space the image has) stays a
 // check and a copy.
 [[gnu::noinline]] void widen(std::string& bytes, std::size_t length, std::size_t first,
                              std::size_t end) {

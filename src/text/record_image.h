@@ -28,7 +28,7 @@ class RecordSink {
 // grows only when a record outgrows it.
 class RecordImage {
  public:
-  // Obtains room for records of up to `length` characters at once, so that
+  // Obtains space for records of up to `length` characters at once, so that
   // building them needs no memory later (throws std::bad_alloc).
   void reserve(std::size_t length) { bytes_.reserve(length + 2); }
 
@@ -43,7 +43,7 @@ class RecordImage {
   void emit_to(RecordSink& sink);
 
  private:
-  std::string bytes_;  // columns 1..length, room for CR LF after them
+  std::string bytes_;  // columns 1..length, space for CR LF after them
   std::size_t column_ = 1;
   std::size_t length_ = 0;
   bool held_ = false;

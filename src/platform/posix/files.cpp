@@ -288,7 +288,7 @@ std::uint32_t wait_until_read(Handle handle) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return 0;
   // How long to wait between two looks at the pipe: a reader taking bytes
-  // wakes no writer that asks for no room, so the bytes left are counted
+  // wakes no writer that asks for no space, so the bytes left are counted
   // again at this pace. The reader's leaving ends the wait at once.
   constexpr int kLookMilliseconds = 10;
   for (;;) {
