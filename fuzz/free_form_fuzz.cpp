@@ -140,9 +140,8 @@ constexpr int kMostCalls = 64;
 
 std::vector<Result> read_answers(const std::uint8_t* data, std::size_t size, std::uint64_t seed,
                                  std::uint64_t hash, bool whole_lines) {
-  const ByteSource::Status last = hash % 8 == 0   ? ByteSource::Status::failed
-                                  : hash % 8 == 1 ? ByteSource::Status::aborted
-                                                  : ByteSource::Status::end_of_data;
+  const ByteSource::Status last =
+      hash % 4 == 0 ? ByteSource::Status::failed : ByteSource::Status::end_of_data;
   const std::size_t max_capacity =
       (hash >> 8) % 4 == 0 ? std::size_t{16} << ((hash >> 10) % 8) : SIZE_MAX;
   const std::size_t field_length = (hash >> 16) % 4 == 0 ? (hash >> 18) % 10 : 6;
@@ -173,9 +172,6 @@ std::vector<Result> read_answers(const std::uint8_t* data, std::size_t size, std
     switch (result.outcome) {
       case ScanOutcome::read_failed:
         check(last == ByteSource::Status::failed && bytes.delivered_last());
-        break;
-      case ScanOutcome::read_aborted:
-        check(last == ByteSource::Status::aborted && bytes.delivered_last());
         break;
       case ScanOutcome::record_too_long:
         check(max_capacity != SIZE_MAX);

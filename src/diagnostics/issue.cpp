@@ -16,7 +16,7 @@ namespace diagnostics {
 
 namespace {
 
-// Room for the OS's text of an error; a longer one shows as the fallback line.
+// Space for the OS's text of an error; a longer one shows as the fallback line.
 constexpr std::size_t kOsTextCapacity = 512;
 
 }  // namespace

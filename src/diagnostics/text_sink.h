@@ -14,7 +14,7 @@ class TextSink {
   TextSink(char* data, std::size_t capacity) : data_(data), capacity_(capacity) {}
 
   // Appends what fits; `needed` keeps counting past the end, so that a first
-  // pass with no room tells the size a text needs.
+  // pass with no space tells the size a text needs.
   void put(std::string_view text);
   void put(char c);
   void put_decimal(std::int64_t value);

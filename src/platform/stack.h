@@ -34,8 +34,8 @@ void capture_stack(StackFrames& frames);
 // names it, copied out: the routine in the language's own spelling
 // (demangled; inside an exception handler, where demangling could need the
 // allocator, its linkage name may be given instead), the source file as
-// recorded at build time (full path), the line. A text longer than its room
-// is cut.
+// recorded at build time (full path), the line. A text longer than its
+// capacity is cut.
 inline constexpr std::size_t kCodeTextCapacity = 1024;
 struct CodeLocation {
   char routine[kCodeTextCapacity];
@@ -50,9 +50,9 @@ struct CodeLocation {
   void set_source(std::string_view path) { source_size = copy_cut(path, source); }
 
  private:
-  static std::size_t copy_cut(std::string_view text, char* room) {
+  static std::size_t copy_cut(std::string_view text, char* out) {
     const std::size_t size = text.size() < kCodeTextCapacity ? text.size() : kCodeTextCapacity;
-    text.copy(room, size);
+    text.copy(out, size);
     return size;
   }
 };

@@ -24,7 +24,6 @@ std::uint16_t error_number_of(text::ScanOutcome outcome) {
       return error::conversion_error;
     case text::ScanOutcome::record_too_long:
       return error::record_too_long;
-    case text::ScanOutcome::read_aborted:
     case text::ScanOutcome::read_failed:
     case text::ScanOutcome::assigned:
     case text::ScanOutcome::unchanged:

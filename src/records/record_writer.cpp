@@ -1,5 +1,7 @@
 #include "records/record_writer.h"
 
+#include <span>
+
 #include "records/stream_state.h"
 
 namespace records {
@@ -22,11 +24,6 @@ void write_with_layout(Stream& stream, text::Layout layout,
   StreamSink sink(stream);
   text::lay_out(stream.image(), layout, std::span<const text::Item>(items.begin(), items.size()),
                 sink);
-}
-
-void write_free_form_fields(Stream& stream, std::span<const std::int32_t> values) {
-  StreamSink sink(stream);
-  text::lay_out_free_form(stream.image(), values, sink);
 }
 
 }  // namespace records

@@ -38,8 +38,7 @@ class StreamBytes final : public text::ByteSource {
         return {Status::end_of_data, 0};
       case platform::ReadResult::Outcome::aborted:
         stream_.note_read_abandoned();
-        stream_.note_os_error(result.error);
-        return {Status::aborted, 0};
+        break;
       case platform::ReadResult::Outcome::failed:
         break;
     }

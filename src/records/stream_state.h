@@ -78,7 +78,8 @@ class Stream {
   [[noreturn]] void fail(std::uint16_t error_number);
 
   // The OS abandoned a read of the stream (what a console event does to a
-  // pending read).
+  // pending read). The read fails as any other; this tells its report to give
+  // the console event's handler a chance first.
   void note_read_abandoned() { opening_.read_abandoned = true; }
   bool read_abandoned() const { return opening_.read_abandoned; }
 

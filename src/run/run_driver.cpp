@@ -124,8 +124,8 @@ bool count_is_refused(std::int32_t count) {
       file, text::kColumnTitleLayout,
       {Item::of_text(kOrderNumberTitle), Item::of_text(kProblemNumberTitle)});
   for (std::size_t i = 0; i < entries; ++i) {
-    records::write_free_form(file, {});
-    records::write_free_form(file, {static_cast<std::int32_t>(i + 1), table[i]});
+    records::write_blank_record(file);
+    records::write_two_integers(file, static_cast<std::int32_t>(i + 1), table[i]);
   }
   table.reset();
 

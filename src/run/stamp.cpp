@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "text/record_image.h"
-
 namespace run {
 
 namespace {
@@ -29,25 +27,23 @@ char* put_date_field(char* out, std::int16_t value) {
   return put_digits(out, static_cast<std::uint32_t>(value < 0 ? -value : value));
 }
 
-// Hour, minute and second: below 10 a "0" and the one-digit layout, otherwise
-// the two-digit layout. Both go through the record writer so that a value that
-// does not fit shows as asterisks. Each target is exactly as wide as its
-// layout's one field, so the record overflow the writer reports cannot occur.
-void put_clock_field(char* target, std::int16_t value) {
-  if (value < 10) {
-    target[0] = '0';
-    static_cast<void>(
-        text::write_into_text({target + 1, 1}, text::kOneDigitLayout, text::Item::integer(value)));
+// Hour, minute and second: two digits. Below 10 the value takes the one column
+// after a "0", so a negative one, which one column cannot show, gives "0*";
+// above 99 the two columns show "**".
+void put_clock_field(char* out, std::int16_t value) {
+  if (value >= 0 && value < 100) {
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
     return;
   }
-  static_cast<void>(
-      text::write_into_text({target, 2}, text::kTwoDigitLayout, text::Item::integer(value)));
+  out[0] = value < 0 ? '0' : '*';
+  out[1] = '*';
 }
 
 }  // namespace
 
 DateText date_text_from(const platform::LocalTime& clock) {
-  // Room for the longest joining: a five-digit year and two signed fields.
+  // Space for the longest joining: a five-digit year and two signed fields.
   char joined[5 + 1 + 6 + 1 + 6];
   const std::int32_t year = clock.year;
   // The year is written without sign.

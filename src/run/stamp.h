@@ -10,9 +10,8 @@ namespace run {
 using DateText = std::array<char, 10>;  // yyyy-mm-dd
 using TimeText = std::array<char, 8>;   // hh:mm:ss
 
-// Pure forms, total over every clock reading. The time text goes through the
-// record writer's one- and two-digit layouts (a value they cannot show gives
-// asterisks).
+// Pure forms, total over every clock reading. A time field that two digits
+// cannot show gives asterisks.
 DateText date_text_from(const platform::LocalTime& clock);
 TimeText time_text_from(const platform::LocalTime& clock);
 

@@ -20,8 +20,6 @@ ScanOutcome outcome_of(LineSource::Status status) {
       return ScanOutcome::end_of_input;
     case LineSource::Status::read_failed:
       return ScanOutcome::read_failed;
-    case LineSource::Status::read_aborted:
-      return ScanOutcome::read_aborted;
     case LineSource::Status::too_long:
       return ScanOutcome::record_too_long;
     case LineSource::Status::line:
@@ -99,7 +97,6 @@ ScanOutcome ValueScanner::scan() {
       break;
     case ScanOutcome::end_of_input:
     case ScanOutcome::read_failed:
-    case ScanOutcome::read_aborted:
     case ScanOutcome::record_too_long:
       break;  // no line is left to read through
   }

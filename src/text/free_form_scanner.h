@@ -19,7 +19,6 @@ enum class ScanOutcome {
   syntax_error,      // error 59
   conversion_error,  // error 64
   read_failed,       // error 39
-  read_aborted,      // error 39, after giving the console-event handler a chance
   record_too_long,   // error 22
 };
 

@@ -73,8 +73,6 @@ LineSource::Status InputLines::read_more() {
       break;
     case ByteSource::Status::failed:
       return Status::read_failed;
-    case ByteSource::Status::aborted:
-      return Status::read_aborted;
   }
   return Status::line;
 }

@@ -19,7 +19,7 @@ namespace text {
 // A chunk of data with no bytes counts as the end of the data.
 class ByteSource {
  public:
-  enum class Status { data, end_of_data, failed, aborted };
+  enum class Status { data, end_of_data, failed };
   struct Chunk {
     Status status = Status::data;
     std::size_t count = 0;
@@ -32,7 +32,7 @@ class ByteSource {
 // source that holds whole lines only needs next_line.
 class LineSource {
  public:
-  enum class Status { line, end_of_input, read_failed, read_aborted, too_long };
+  enum class Status { line, end_of_input, read_failed, too_long };
   // Moves to the next line, first reading through what is left of the
   // current one. On Status::line, `piece` holds the line's first bytes (the
   // whole line unless has_more() says otherwise) until the next call.

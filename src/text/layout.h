@@ -39,8 +39,6 @@ inline constexpr LayoutElement kConsoleStampLayout[] = {{ElementKind::record_bre
                                                         {ElementKind::text_field},
                                                         {ElementKind::skip, 3},
                                                         {ElementKind::text_field}};
-inline constexpr LayoutElement kOneDigitLayout[] = {{ElementKind::integer_field, 1}};
-inline constexpr LayoutElement kTwoDigitLayout[] = {{ElementKind::integer_field, 2}};
 
 // One value passed to a write: a text or an integer (32-bit; 16-bit values
 // widen losslessly).
@@ -51,7 +49,7 @@ struct Item {
   std::int32_t value = 0;
 
   static Item of_text(std::string_view text) { return Item{Kind::text, text, 0}; }
-  static Item integer(std::int32_t value) { return Item{Kind::integer, {}, value}; }
+  static Item of_integer(std::int32_t value) { return Item{Kind::integer, {}, value}; }
 };
 
 }  // namespace text

@@ -9,7 +9,7 @@ namespace {
 
 // The rare part of a put: the image grows, or skips and tabs passed over
 // columns that must read as blanks. Out of line, so that the usual put (a
-// field right after the last one, inside the room the image has) stays a
+// field right after the last one, inside the space the image has) stays a
 // check and a copy.
 [[gnu::noinline]] void widen(std::string& bytes, std::size_t length, std::size_t first,
                              std::size_t end) {
@@ -154,8 +154,7 @@ inline void render_free_form_field(std::int32_t value, char* out) {
   record[kTwoFieldRecordLength - 1] = '\n';
 }
 
-void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, RecordSink& sink,
-             RecordEnd end) {
+void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, RecordSink& sink) {
   image.start();
   std::size_t next_item = 0;
   for (const LayoutElement& element : layout) {
@@ -184,7 +183,6 @@ void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, Rec
         break;
     }
   }
-  if (end == RecordEnd::held) image.hold();
   image.emit_to(sink);
 }
 
@@ -206,37 +204,6 @@ void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values,
   }
   if (image.length() == 0) image.put(" ");
   image.emit_to(sink);
-}
-
-namespace {
-
-// The record of a write into a text: the target itself.
-class TargetSink final : public RecordSink {
- public:
-  explicit TargetSink(std::span<char> target) : target_(target) {}
-  void emit(std::string_view bytes) override {
-    if (bytes.size() > target_.size()) {
-      overflowed_ = true;
-      return;
-    }
-    std::copy(bytes.begin(), bytes.end(), target_.begin());
-  }
-  bool overflowed() const { return overflowed_; }
-
- private:
-  std::span<char> target_;
-  bool overflowed_ = false;
-};
-
-}  // namespace
-
-bool write_into_text(std::span<char> target, Layout layout, Item item) {
-  std::fill(target.begin(), target.end(), ' ');
-  RecordImage image;
-  TargetSink sink(target);
-  // The text is the record: it gets no terminator.
-  lay_out(image, layout, std::span<const Item>(&item, 1), sink, RecordEnd::held);
-  return !sink.overflowed();
 }
 
 }  // namespace text

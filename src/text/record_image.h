@@ -28,7 +28,7 @@ class RecordSink {
 // grows only when a record outgrows it.
 class RecordImage {
  public:
-  // Obtains room for records of up to `length` characters at once, so that
+  // Obtains space for records of up to `length` characters at once, so that
   // building them needs no memory later (throws std::bad_alloc).
   void reserve(std::size_t length) { bytes_.reserve(length + 2); }
 
@@ -43,7 +43,7 @@ class RecordImage {
   void emit_to(RecordSink& sink);
 
  private:
-  std::string bytes_;  // columns 1..length, room for CR LF after them
+  std::string bytes_;  // columns 1..length, space for CR LF after them
   std::size_t column_ = 1;
   std::size_t length_ = 0;
   bool held_ = false;
@@ -55,13 +55,8 @@ class RecordImage {
 void render_integer(std::int64_t value, int width, int min_digits, char* out);
 std::string render_integer(std::int64_t value, int width, int min_digits);
 
-// How the last record of a write ends: with CR LF unless the layout holds
-// it, or always held (a write into a text).
-enum class RecordEnd { as_layout_says, held };
-
 // One fixed-layout write: every record it makes goes to the sink.
-void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, RecordSink& sink,
-             RecordEnd end = RecordEnd::as_layout_says);
+void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, RecordSink& sink);
 
 // One free-form write of 32-bit integers, any number of them.
 void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values, RecordSink& sink);
@@ -74,10 +69,5 @@ inline constexpr std::string_view kBlankFreeFormRecord = " \r\n";
 inline constexpr std::size_t kTwoFieldRecordLength = 2 * kFreeFormIntegerWidth + 2;
 void render_two_field_record(std::int32_t first, std::int32_t second,
                              char (&record)[kTwoFieldRecordLength]);
-
-// A fixed-layout write whose record is `target` itself (blank-filled first).
-// False when a field would pass the end of the target (the record overflow
-// that the caller reports); the target is then left blank.
-[[nodiscard]] bool write_into_text(std::span<char> target, Layout layout, Item item);
 
 }  // namespace text

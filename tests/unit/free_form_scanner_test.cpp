@@ -199,7 +199,6 @@ TEST(FreeFormText, ReadFailuresPassThrough) {
   using Status = LineSource::Status;
   const std::vector<std::pair<Status, Outcome>> failures = {
       {Status::read_failed, Outcome::read_failed},
-      {Status::read_aborted, Outcome::read_aborted},
       {Status::too_long, Outcome::record_too_long},
   };
   for (const auto& [status, outcome] : failures) {

@@ -160,18 +160,11 @@ TEST(InputLines, BufferTooSmallForTheBytesInViewIsTooLong) {
 }
 
 TEST(InputLines, ReadFailuresAreNotTheEnd) {
-  using Status = ByteSource::Status;
-  const std::pair<Status, LineSource::Status> rows[] = {
-      {Status::failed, LineSource::Status::read_failed},
-      {Status::aborted, LineSource::Status::read_aborted},
-  };
-  for (const auto& [source_status, line_status] : rows) {
-    ScriptedBytes bytes("A\nB", 4096, source_status);
-    InputLines lines(bytes);
-    std::string line;
-    EXPECT_EQ(whole_line(lines, line), LineSource::Status::line);
-    EXPECT_EQ(whole_line(lines, line), line_status);
-  }
+  ScriptedBytes bytes("A\nB", 4096, ByteSource::Status::failed);
+  InputLines lines(bytes);
+  std::string line;
+  EXPECT_EQ(whole_line(lines, line), LineSource::Status::line);
+  EXPECT_EQ(whole_line(lines, line), LineSource::Status::read_failed);
 }
 
 TEST(InputLines, EmptyChunkIsTheEndOfTheData) {

@@ -127,18 +127,16 @@ TEST(RenderInteger, RenderedDigitsReadBackAsTheValue) {
   }
 }
 
-TEST(WriteIntoText, TimeFieldLayouts) {
-  char one[1];
-  char two[2];
-  EXPECT_TRUE(write_into_text(one, kOneDigitLayout, Item::integer(0)));
-  EXPECT_EQ(std::string(one, 1), "0");
-  EXPECT_TRUE(write_into_text(two, kTwoDigitLayout, Item::integer(10)));
-  EXPECT_EQ(std::string(two, 2), "10");
-  EXPECT_TRUE(write_into_text(one, kOneDigitLayout, Item::integer(10)));
-  EXPECT_EQ(std::string(one, 1), "*");
-  // The two-digit layout does not fit a one-character text: an overflow,
-  // reported, not acted on.
-  EXPECT_FALSE(write_into_text(one, kTwoDigitLayout, Item::integer(10)));
+TEST(RecordWriter, IntegerFieldsShowAsterisksWhenTooNarrow) {
+  constexpr LayoutElement one_digit[] = {{ElementKind::integer_field, 1}, {ElementKind::hold_line}};
+  constexpr LayoutElement two_digits[] = {{ElementKind::integer_field, 2},
+                                          {ElementKind::hold_line}};
+  EXPECT_EQ(layout_records(one_digit, {Item::of_integer(0)}), Records{"0"});
+  EXPECT_EQ(layout_records(one_digit, {Item::of_integer(10)}), Records{"*"});
+  EXPECT_EQ(layout_records(one_digit, {Item::of_integer(-1)}), Records{"*"});
+  EXPECT_EQ(layout_records(two_digits, {Item::of_integer(7)}), Records{" 7"});
+  EXPECT_EQ(layout_records(two_digits, {Item::of_integer(10)}), Records{"10"});
+  EXPECT_EQ(layout_records(two_digits, {Item::of_integer(100)}), Records{"**"});
 }
 
 }  // namespace

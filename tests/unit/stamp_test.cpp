@@ -52,6 +52,19 @@ TEST(Stamp, DateAndTimeTexts) {
 
 TEST(Stamp, ClockValuesThatDoNotFitShowAsterisks) {
   EXPECT_EQ(text(time_text_from(at(2024, 1, 1, 100, -1, 5))), "**:0*:05");
+  // Each field at the edges of what two digits show, and past them.
+  struct Case {
+    int value;
+    std::string field;
+  };
+  const Case cases[] = {{0, "00"},  {99, "99"},  {100, "**"},    {32767, "**"},
+                        {-9, "0*"}, {-10, "0*"}, {-32768, "0*"}, {-1, "0*"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(text(time_text_from(at(2024, 1, 1, c.value, 11, 11))), c.field + ":11:11") << c.value;
+    EXPECT_EQ(text(time_text_from(at(2024, 1, 1, 11, c.value, 11))), "11:" + c.field + ":11")
+        << c.value;
+    EXPECT_EQ(text(time_text_from(at(2024, 1, 1, 11, 11, c.value))), "11:11:" + c.field) << c.value;
+  }
 }
 
 // A clock whose readings cross midnight: 2026-12-14 23:59:59.999999 and then

@@ -215,10 +215,8 @@ void wait_until_writable(int fd) {
 
 }  // namespace
 
-// Hot: placed beside the rest of a table row's path. Where the kernel
-// isolates its page tables on a processor without PCID, every system call
-// empties the TLB, so the fewer pages a row's code spans, the fewer
-// translations each row reloads.
+// Hot: beside the rest of a table row's path, so that a row's code spans few
+// pages (docs/benchmarks.md).
 [[gnu::hot]] WriteResult write_bytes(Handle handle, const char* bytes, std::size_t size) {
   if (size == 0) return {};
   // One record, one call that takes it whole: the case of nearly every write,
@@ -288,7 +286,7 @@ std::uint32_t wait_until_read(Handle handle) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return 0;
   // How long to wait between two looks at the pipe: a reader taking bytes
-  // wakes no writer that asks for no room, so the bytes left are counted
+  // wakes no writer that asks for no space, so the bytes left are counted
   // again at this pace. The reader's leaving ends the wait at once.
   constexpr int kLookMilliseconds = 10;
   for (;;) {

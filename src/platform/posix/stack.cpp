@@ -86,13 +86,12 @@ std::size_t copy_text(const char* text, char* out, std::size_t capacity) {
 }  // namespace platform
 
 // libbacktrace reads the debug information of every library loaded at its
-// first use, which costs far more than the program's own (half a second with
-// the C library's separate debug files installed) and is of no use: the
-// traceback names only the program's own routines. Its one call of
-// dl_iterate_phdr is routed here (the link wraps it) and, while a description
-// is under way, shown the executable alone (the entry without a name), so
-// that it sees no library at all. Any other caller linked into the program
-// (a sanitizer's run-time, say) sees every module as usual.
+// first use, which costs far more than the program's own (docs/benchmarks.md)
+// and is of no use: the traceback names only the program's own routines. Its
+// one call of dl_iterate_phdr is routed here (the link wraps it) and, while a
+// description is under way, shown the executable alone (the entry without a
+// name), so that it sees no library at all. Any other caller linked into the
+// program (a sanitizer's run-time, say) sees every module as usual.
 extern "C" int __real_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t, void*),
                                       void* data);
 

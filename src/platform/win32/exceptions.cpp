@@ -58,7 +58,7 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
 // Where the stack is committed as it grows, a guard page moves down with it
 // and the OS raises the overflow with the guarantee left (Windows). Where the
 // whole stack is committed up front (wine), the one guard page sits a page
-// above the end, and the overflow strikes with too little room left even for
+// above the end, and the overflow strikes with too little space left even for
 // the exception's dispatch, which then ends the process without a word. A
 // guard page of the program's own, where the guarantee begins, gives the OS
 // its usual point to raise the overflow. On a stack that is still reserved
