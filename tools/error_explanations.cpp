@@ -71,7 +71,8 @@ std::vector<Entry> read_table(std::string_view table) {
   for (const std::string_view line : lines_of(text)) {
     if (line.starts_with('#')) continue;
     if (const auto found = entry_line(line)) {
-      const auto& [key, language] = *found;
+      const std::string& key = found->first;
+      const Language language = found->second;
       auto it = std::find_if(building.begin(), building.end(),
                              [&](const Building& b) { return b.entry.key == key; });
       if (it == building.end()) {
