@@ -2,8 +2,8 @@
 # The Debian package for 64-bit ARM (Raspberry Pi OS 64-bit, Debian and
 # Ubuntu arm64): the program cross-built with cmake/toolchains/aarch64-linux-gnu.cmake
 # (no tests) in build-package-arm64, packed by cpack, checked, and copied
-# into the folder given. Called by 50-package.sh (which writes SHA256SUMS
-# over it) and 23-arm64.sh (which installs it on an arm64 Debian 11).
+# into the folder given. Called by 50-package.sh's linux.sh (checksums.sh
+# writes SHA256SUMS over it) and 23-arm64.sh (which installs it on an arm64 Debian 11).
 # Its architecture comes from the toolchain, not from the machine that builds
 # it; it is the amd64 package's twin otherwise, checked there in full.
 #   EXAMDRAW_ARM64_PACKAGE_BUILD  cross build dir (default build-package-arm64)

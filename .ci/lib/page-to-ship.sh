@@ -1,5 +1,6 @@
-# Sourced by 50-package.sh: the page, build-wasm/examdraw.html (made by
-# 23-wasm.sh), in the packages and beside them with its line in SHA256SUMS.
+# Sourced by .ci/lib/package.sh for the package step's pieces: the page,
+# build-wasm/examdraw.html (made by 23-wasm.sh), in the packages and beside
+# them with its line in SHA256SUMS.
 # Sets web_page (empty when there is no page to ship) and shipped_page (the
 # name in $out to sum); needs fail, out and version of the step.
 

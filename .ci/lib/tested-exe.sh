@@ -1,5 +1,6 @@
-# Sourced by .ci/steps/50-package.sh (and by tests/packaging/tested_exe_test.sh,
-# which shows it refusing a record of another file). Not a step of its own:
+# Sourced by .ci/steps/50-package/windows.sh (and by
+# tests/packaging/tested_exe_test.sh, which shows it refusing a record of
+# another file). Not a step of its own:
 # .ci/run runs .ci/steps/*.sh only.
 #
 #   tested_exe_is RECORD FILE

@@ -16,9 +16,9 @@
 # user namespace (kernel 6.7 and later): the machine's binfmt_misc is left as
 # it is, so no other program on it starts differently. The root is cached as a
 # tarball in $EXAMDRAW_ARM64_DEBIAN_CACHE (default /var/cache/examdraw-arm64-debian)
-# under a key hashed from mmdebstrap's options; building it takes about five
-# minutes. Needs root. Skipped, with a note, where a tool is missing; with
-# CI=true that is a failure.
+# under a key hashed from mmdebstrap's options (.ci/lib/debian-root.sh);
+# building it takes about five minutes. Needs root. Skipped, with a note,
+# where a tool is missing; with CI=true that is a failure.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export LC_ALL=C
@@ -88,40 +88,10 @@ in_arm64_namespace() {
 }
 
 # --- The cached root.
-cache_root=${EXAMDRAW_ARM64_DEBIAN_CACHE:-/var/cache/examdraw-arm64-debian}
-mmdebstrap_options=(
-  --variant=apt --mode=root --format=tar --quiet --architectures=arm64
-  --skip=output/mknod
-  --aptopt='APT::Install-Recommends "false"'
-  --dpkgopt='path-exclude=/usr/share/doc/*'
-  --dpkgopt='path-exclude=/usr/share/man/*'
-  --dpkgopt='path-exclude=/usr/share/locale/*'
-  --customize-hook='rm -rf "$1"/var/cache/apt/* "$1"/var/lib/apt/lists/*'
-)
-key=$(printf '%s\n' "$release" "${mmdebstrap_options[@]}" | sha256sum | cut -c1-16)
-tarball=$cache_root/$release-arm64-$key.tar
-mkdir -p "$cache_root"
-exec 9>"$cache_root/.lock"
-flock 9
-for old in "$cache_root"/*.tar; do
-  [ -e "$old" ] && [ "$old" != "$tarball" ] || continue
-  [ -n "$(find "$old" -mmin -1440)" ] || rm -f -- "$old"
-done
-if [ ! -s "$tarball" ]; then
-  . /etc/os-release
-  mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' |
-    awk -v release="${VERSION_CODENAME:?}" '$2 == release && $3 == "main" {print $1; exit}')
-  [ -n "$mirror" ] || fail "no Debian mirror for ${VERSION_CODENAME} in this machine's apt configuration"
-  echo "23-arm64: building the arm64 $release root from $mirror"
-  # /sys cannot be mounted for its maintainer scripts in this namespace
-  # (no network namespace of its own, to keep the mirror): none needs it.
-  in_arm64_namespace mmdebstrap "${mmdebstrap_options[@]}" "$release" "$tarball.part" \
-    "deb $mirror $release main" </dev/null 2> >(grep -v -e '/sys: permission denied' -e 'dmesg(1) may have' >&2) ||
-    fail "mmdebstrap could not build the arm64 $release root from $mirror"
-  mv "$tarball.part" "$tarball"
-fi
-touch "$tarball"
-flock -u 9
+source .ci/lib/debian-root.sh
+step=23-arm64
+debian_root "$release" arm64 "${EXAMDRAW_ARM64_DEBIAN_CACHE:-/var/cache/examdraw-arm64-debian}" in_arm64_namespace
+tarball=$debian_root_tarball
 
 root=$scratch/root
 mkdir "$root"
@@ -143,7 +113,6 @@ echo "23-arm64: $(basename "$deb") installed with apt on arm64 $release"
 
 # --- A normal run, and one that fails at the first prompt, as on amd64.
 source .ci/lib/installed-run.sh
-step=23-arm64
 check_normal_run "$root" "arm64 $release"
 check_failing_run "$root" "arm64 $release" 'issue_diagnostic +[0-9]+  issue\.cpp' \
   'run_assignment +[0-9]+  run_driver\.cpp' 'main +[0-9]+  main\.cpp'

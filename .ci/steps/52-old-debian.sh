@@ -9,9 +9,9 @@
 # must name the program's own routines with their sources.
 #
 # The root is cached as a tarball in $EXAMDRAW_OLD_DEBIAN_CACHE (default
-# /var/cache/examdraw-old-debian), under a key hashed from mmdebstrap's options;
-# other keys are removed after a day without use. Building it takes about
-# three minutes.
+# /var/cache/examdraw-old-debian), under a key hashed from mmdebstrap's options
+# (.ci/lib/debian-root.sh); other keys are removed after a day without use.
+# Building it takes about three minutes.
 # Needs root (mmdebstrap --mode=root, chroot). Skipped, with a note, where
 # mmdebstrap is missing; with CI=true that is a failure.
 set -euo pipefail
@@ -43,38 +43,10 @@ fi
 [ -n "$deb" ] || fail "no examdraw_*_amd64.deb in out/packages"
 
 # --- The cached root.
-cache_root=${EXAMDRAW_OLD_DEBIAN_CACHE:-/var/cache/examdraw-old-debian}
-# The root as mmdebstrap makes it: a change here builds a new one.
-mmdebstrap_options=(
-  --variant=apt --mode=root --format=tar --quiet
-  --aptopt='APT::Install-Recommends "false"'
-  --dpkgopt='path-exclude=/usr/share/doc/*'
-  --dpkgopt='path-exclude=/usr/share/man/*'
-  --dpkgopt='path-exclude=/usr/share/locale/*'
-  --customize-hook='rm -rf "$1"/var/cache/apt/* "$1"/var/lib/apt/lists/*'
-)
-key=$(printf '%s\n' "$release" "${mmdebstrap_options[@]}" | sha256sum | cut -c1-16)
-tarball=$cache_root/$release-$key.tar
-mkdir -p "$cache_root"
-exec 9>"$cache_root/.lock"
-flock 9
-for old in "$cache_root"/*.tar; do
-  [ -e "$old" ] && [ "$old" != "$tarball" ] || continue
-  [ -n "$(find "$old" -mmin -1440)" ] || rm -f -- "$old"
-done
-if [ ! -s "$tarball" ]; then
-  # The Debian archive this machine's apt uses, with the older release's suite.
-  . /etc/os-release
-  mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' |
-    awk -v release="${VERSION_CODENAME:?}" '$2 == release && $3 == "main" {print $1; exit}')
-  [ -n "$mirror" ] || fail "no Debian mirror for ${VERSION_CODENAME} in this machine's apt configuration"
-  echo "52-old-debian: building the $release root from $mirror"
-  mmdebstrap "${mmdebstrap_options[@]}" "$release" "$tarball.part" "deb $mirror $release main" </dev/null ||
-    fail "mmdebstrap could not build the $release root from $mirror"
-  mv "$tarball.part" "$tarball"
-fi
-touch "$tarball"
-flock -u 9
+source .ci/lib/debian-root.sh
+step=52-old-debian
+debian_root "$release" "$(dpkg --print-architecture)" "${EXAMDRAW_OLD_DEBIAN_CACHE:-/var/cache/examdraw-old-debian}"
+tarball=$debian_root_tarball
 
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
@@ -99,7 +71,6 @@ echo "52-old-debian: $(basename "$deb") installed with apt on $release"
 
 # --- A normal run, and one that fails at the first prompt.
 source .ci/lib/installed-run.sh
-step=52-old-debian
 check_normal_run "$root" "$release"
 check_failing_run "$root" "$release" 'issue_diagnostic +[0-9]+  issue\.cpp' \
   'read_free_form +[0-9]+  free_form_reader\.cpp' 'run_assignment +[0-9]+  run_driver\.cpp' \

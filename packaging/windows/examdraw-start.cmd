@@ -249,7 +249,7 @@ if not exist "*%%%~1*" set "letter=%~1"
 exit /b 0
 
 rem The lines below are written from docs/error-explanations.txt by
-rem cmake/error_explanations.cmake: change the table, not these lines.
+rem tools/error_explanations.cpp: change the table, not these lines.
 :explain
 if "%~1"=="24" goto explain_24
 if "%~1"=="59" goto explain_59

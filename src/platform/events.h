@@ -1,10 +1,8 @@
 // Console events: the control-C, control-BREAK and window closing that end
 // the program.
 //
-// Used only when the process is ending. Whatever here runs after a failure
-// (the exception route, the walk, the descriptions) takes no lock that the
-// interrupted run may hold and allocates no memory through the C library
-// allocator, except where a contract says otherwise.
+// Set up once, at start-up; the handler runs when an event ends the process,
+// interrupting the run wherever it is.
 #pragma once
 
 namespace platform {

@@ -1,10 +1,9 @@
 // Processor exceptions: the faults of the run's own code, reported with the
 // stack they struck in.
 //
-// Used only when the process is ending. Whatever here runs after a failure
-// (the exception route, the walk, the descriptions) takes no lock that the
-// interrupted run may hold and allocates no memory through the C library
-// allocator, except where a contract says otherwise.
+// Set up once, at start-up. The route from an exception to the handler runs
+// while the process is ending and takes no lock that the interrupted run may
+// hold.
 #pragma once
 
 #include <cstdint>

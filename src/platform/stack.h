@@ -1,10 +1,10 @@
 // The stack walk: the code addresses of a call chain and what the program's
 // debug information says about them.
 //
-// Used only when the process is ending. Whatever here runs after a failure
-// (the exception route, the walk, the descriptions) takes no lock that the
-// interrupted run may hold and allocates no memory through the C library
-// allocator, except where a contract says otherwise.
+// Prepared once, at start-up; walked and described while the process is ending
+// after a failure, where nothing here takes a lock that the interrupted run may
+// hold or allocates through the C library allocator, except where a function
+// says otherwise.
 #pragma once
 
 #include <cstddef>

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "inverse_modulo.h"
 #include "run/draw.h"
 #include "run/uniform_source.h"
 
@@ -45,18 +46,6 @@ std::int32_t modelled_candidate(std::int32_t n, std::int64_t z) {
 std::int32_t exact_candidate(std::int32_t n, std::int64_t z) {
   return static_cast<std::int32_t>(
       (static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(z) + kHalf) >> 31);
-}
-
-std::int64_t inverse_modulo(std::int64_t a, std::int64_t m) {
-  std::int64_t r0 = m, r1 = a, t0 = 0, t1 = 1;
-  while (r1 != 0) {
-    const std::int64_t q = r0 / r1;
-    r0 -= q * r1;
-    std::swap(r0, r1);
-    t0 -= q * t1;
-    std::swap(t0, t1);
-  }
-  return (t0 % m + m) % m;
 }
 
 // Seeds whose next step gives the source value z (second seed stepping to 1).

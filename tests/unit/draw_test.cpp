@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "inverse_modulo.h"
+
 namespace run {
 namespace {
 
@@ -110,24 +112,11 @@ TEST(Draw, LargestDrawableCountIsWhereTheCountStopsBeingProposed) {
   }
 }
 
-// a^-1 mod m, by the extended Euclidean algorithm.
-std::int32_t inverse_modulo(std::int64_t a, std::int64_t m) {
-  std::int64_t r0 = m, r1 = a, t0 = 0, t1 = 1;
-  while (r1 != 0) {
-    const std::int64_t q = r0 / r1;
-    r0 -= q * r1;
-    std::swap(r0, r1);
-    t0 -= q * t1;
-    std::swap(t0, t1);
-  }
-  return static_cast<std::int32_t>((t0 % m + m) % m);
-}
-
 // The largest value does occur: it is what a step to equal seeds gives.
 TEST(Draw, SourceGivesItsLargestValueWhenTheSeedsMeet) {
   UniformSource source;
-  source.seed1 = inverse_modulo(40014, 2147483563);  // steps to 1
-  source.seed2 = inverse_modulo(40692, 2147483399);  // steps to 1
+  source.seed1 = static_cast<std::int32_t>(inverse_modulo(40014, 2147483563));  // steps to 1
+  source.seed2 = static_cast<std::int32_t>(inverse_modulo(40692, 2147483399));  // steps to 1
   EXPECT_EQ(source.next_uniform(), kLargestSourceValue / 2147483648.0);
   EXPECT_EQ(source.seed1, 1);
   EXPECT_EQ(source.seed2, 1);

@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "platform/calendar_fields.h"
 #include "platform/posix/process_start.h"
 
 namespace platform {
@@ -36,12 +37,7 @@ LocalTime local_time() {
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm fields{};
   localtime_r(&now.tv_sec, &fields);
-  return LocalTime{static_cast<std::int16_t>(fields.tm_year + 1900),
-                   static_cast<std::int16_t>(fields.tm_mon + 1),
-                   static_cast<std::int16_t>(fields.tm_mday),
-                   static_cast<std::int16_t>(fields.tm_hour),
-                   static_cast<std::int16_t>(fields.tm_min),
-                   static_cast<std::int16_t>(fields.tm_sec)};
+  return local_time_of(fields);
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/calendar_fields.h"
 #include "platform/posix/process_start.h"
 
 namespace platform {
@@ -42,12 +43,7 @@ LocalTime local_time() {
   const std::time_t now = std::time(nullptr);
   std::tm fields{};
   localtime_r(&now, &fields);
-  return LocalTime{static_cast<std::int16_t>(fields.tm_year + 1900),
-                   static_cast<std::int16_t>(fields.tm_mon + 1),
-                   static_cast<std::int16_t>(fields.tm_mday),
-                   static_cast<std::int16_t>(fields.tm_hour),
-                   static_cast<std::int16_t>(fields.tm_min),
-                   static_cast<std::int16_t>(fields.tm_sec)};
+  return local_time_of(fields);
 }
 
 }  // namespace platform
