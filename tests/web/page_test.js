@@ -3,9 +3,9 @@
 // already installed and downloads none). Opened from file://, offline: it
 // types the answers, clicks, checks the downloaded file's name and bytes,
 // an error's explanation in both languages and its traceback's source
-// lines, the seeds of quick runs, the traps of the trap probe's page
-// (examdraw_trap_probe.html, beside the page), and takes the screenshots of
-// the guides.
+// lines, the seeds of quick runs, a browser that refuses the file's memory,
+// the traps of the trap probe's page (examdraw_trap_probe.html, beside the
+// page), and takes the screenshots of the guides.
 //
 //   node tests/web/page_test.js <page> [<folder for screenshots and timings>]
 //
@@ -114,6 +114,23 @@ function tracebackRows(text) {
   return lines.slice(at + 1).filter((line) => line.length > 0).map((line) => {
     const row = /^(.{17})  ([0-9A-F]{8})  (.{17})  (.{10})  (.*)$/.exec(line);
     return row ? { routine: row[3].trim(), line: row[4].trim(), source: row[5] } : { malformed: line };
+  });
+}
+
+// The browser refuses a file's memory after `granted` chunks: the page
+// keeps an in-memory file in chunks of a mebibyte, each a Uint8Array of
+// its own, and a browser out of memory throws a RangeError at the next.
+function refuseChunksAfter(granted) {
+  const kChunkBytes = 1 << 20;
+  const Original = Uint8Array;
+  let made = 0;
+  window.Uint8Array = new Proxy(Original, {
+    construct(target, args, newTarget) {
+      if (args.length === 1 && args[0] === kChunkBytes && ++made > granted) {
+        throw new RangeError("Array buffer allocation failed");
+      }
+      return Reflect.construct(target, args, newTarget);
+    },
   });
 }
 
@@ -232,6 +249,29 @@ async function main() {
       timings.largest_file_bytes = 88 + 29 * largest;
       timings.largest_peak_renderer_kib = peakRendererKib(browser.process().pid);
     }
+
+    // The browser refuses the memory of the result file's second chunk: the
+    // write fails (38, after the system's text for the failure), and the
+    // explanation says that the browser refused memory.
+    const refusedErrors = [];
+    const refusing = await openPage(browser, pagePath, refusedErrors, refuseChunksAfter, 1);
+    const refused = await run(refusing, "M", 100000);
+    check(refused.status === 38, "a refused chunk ends with status 38: " + refused.status);
+    check(refused.hostFailure === "memory", "the page is told that the memory was refused: " + refused.hostFailure);
+    const refusedConsole = await refusing.$eval("#console", (e) => e.textContent);
+    check(/^ Grupa:  Numar de studenti in grupa: forrtl: [^\r\n]+\r\nforrtl: severe \(38\): error during write, unit 1, file \/Numere de ordine - Grupa M     \.rez\r\nImage /.test(refusedConsole),
+          "the system's line, then the diagnostic of the refused write: " + JSON.stringify(refusedConsole.slice(0, 200)));
+    check(tracebackRows(refusedConsole).some((row) => row.source === "streams.cpp"), "the traceback reaches the stream's write");
+    const refusedRomanian = await refusing.$eval("#explanation", (e) => e.textContent);
+    check(refusedRomanian.startsWith("Eroarea 38") && /Browserul a refuzat memoria/.test(refusedRomanian),
+          "the Romanian explanation says the browser refused memory: " + JSON.stringify(refusedRomanian.slice(0, 90)));
+    await refusing.click("#lang-en");
+    const refusedEnglish = await refusing.$eval("#explanation", (e) => e.textContent);
+    check(refusedEnglish.startsWith("Error 38") && /browser refused the memory/.test(refusedEnglish),
+          "the English explanation says the browser refused memory: " + JSON.stringify(refusedEnglish.slice(0, 90)));
+    check(await refusing.$eval("#result", (e) => e.hidden), "no download after a refused chunk");
+    check(refusedErrors.length === 0, "no script error while the memory is refused: " + refusedErrors.join("; "));
+    await refusing.close();
 
     // Traps of the wasm code, from the trap probe's page: each a processor
     // exception's diagnostic and traceback, and the page's word on faults.
