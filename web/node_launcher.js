@@ -130,7 +130,22 @@ function examdrawLaunch() {
   worker.on("error", function (error) {
     fs.writeSync(2, String((error && error.stack) || error) + "\n");
   });
+  // Node restores the settings of its standard descriptors' terminals at its
+  // exit, and aborts when that fails, as it does once the terminal has hung
+  // up (node 20), even while the exit runs. Nothing here changes a
+  // terminal's settings (its reads are in the terminal's own mode, and
+  // libuv's non-blocking mode is on a descriptor of its own), so there is
+  // nothing to restore: the terminals are closed first, which node's exit
+  // takes for descriptors the program closed.
+  var terminals = [0, 1, 2].filter(function (fd) { return require("tty").isatty(fd); });
   worker.on("exit", function (status) {
+    terminals.forEach(function (fd) {
+      try {
+        fs.closeSync(fd);
+      } catch (error) {
+        // Already closed: nothing for node to restore either.
+      }
+    });
     process.exit(status);
   });
 }
