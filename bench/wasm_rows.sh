@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The rows of the benchmark table for the page and the node program, as
-# Markdown on standard output: the two files' sizes, the page's load and its
-# click-to-result times from its browser test (headless chromium), and the
+# Markdown on standard output: the two files' sizes (and the page's wasm and
+# line table), the page's load and its click-to-result times from its
+# browser test (headless chromium), and the
 # node program against the native one for N = 10^6 (time and peak resident
 # memory, /usr/bin/time). One run of each: on a shared machine they are
 # upper bounds, and the load average is printed with them.
@@ -45,6 +46,7 @@ echo
 echo "| what | measured | target |"
 echo "|---|---:|---:|"
 echo "| page size (\`examdraw.html\`, one file) | $(bytes "$page") bytes | <= 300 KB |"
+echo "| of which the wasm (\`examdraw_page.wasm\`, as base64) and the line table | $(bytes "$wasm_build/examdraw_page.wasm") bytes, $(bytes "$wasm_build/examdraw_page_lines.json") bytes | |"
 echo "| node program (\`examdraw.js\`, wasm and line table inside) | $(bytes "$node_program") bytes | |"
 echo "| page load to ready (wasm compiled) | $(figure load_ms) ms | |"
 echo "| click to result, N = 30 | $(figure click_to_result_30_ms) ms | <= 0.3 s |"

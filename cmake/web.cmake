@@ -1,9 +1,13 @@
 # The WebAssembly programs (the `wasm` preset, cmake/toolchains/emscripten.cmake):
 # build-wasm/examdraw.js, the console program for node, and
 # build-wasm/examdraw.html, the page, one file with the wasm inside.
+# Beside them, for the tests only, the same two made of the trap probe
+# (tests/web/trap_probe.cpp): examdraw_trap_probe.js and .html.
 #
 # Both keep the names section (--profiling-funcs): the traceback names the
-# program's routines from it (the node program also carries a line table). C++ exceptions are WebAssembly's own
+# program's routines from it, and its source files and lines from a line
+# table of the program's own code that each carries (web/line_table.py).
+# C++ exceptions are WebAssembly's own
 # (-fwasm-exceptions): this emscripten turns them off by default, and the
 # program answers a refused allocation (std::bad_alloc) with its diagnostic,
 # not with an abort. The memory grows as the table needs, up to the 4 GiB a
@@ -17,60 +21,101 @@ set(_examdraw_wasm_link_flags
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sABORTING_MALLOC=0
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js"
   -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sNODERAWFS=1)
-
-# The node program is linked with its DWARF, from which
-# web/embed_node_program.py takes the line table of the program's own code
-# (the traceback's source files and lines) before it strips it and puts the
-# wasm into examdraw.js.
-add_executable(examdraw_node src/main.cpp)
-target_compile_options(examdraw_node PRIVATE ${_examdraw_wasm_flags})
-target_link_libraries(examdraw_node PRIVATE examdraw_run)
-target_link_options(examdraw_node PRIVATE ${_examdraw_wasm_link_flags}
-  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/node_host.js")
-set_property(TARGET examdraw_node APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/node_host.js ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_custom_command(
-  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/examdraw.js
-  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/web/embed_node_program.py
-          ${CMAKE_CURRENT_SOURCE_DIR}/web/node_launcher.js ${CMAKE_CURRENT_BINARY_DIR}/examdraw_node.js ${CMAKE_CURRENT_BINARY_DIR}/examdraw_node.wasm
-          ${EXAMDRAW_SOURCE_PATH}/src/ ${CMAKE_CURRENT_BINARY_DIR}/examdraw.js
-  DEPENDS examdraw_node ${CMAKE_CURRENT_SOURCE_DIR}/web/embed_node_program.py
-          ${CMAKE_CURRENT_SOURCE_DIR}/web/node_launcher.js
-  COMMENT "Making the node program examdraw.js"
-  VERBATIM)
-add_custom_target(examdraw_js ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/examdraw.js)
-
-# The page: the same program as a module that the page starts once per run,
-# its standard input the typed answers, its files in memory. The wasm goes
-# into the page by cmake/web_page.cmake, with the page's own code
-# (web/page.html) and the error explanations.
-add_executable(examdraw_page src/main.cpp)
-target_compile_options(examdraw_page PRIVATE ${_examdraw_wasm_flags})
-target_link_libraries(examdraw_page PRIVATE examdraw_run)
-target_link_options(examdraw_page PRIVATE
-  -fwasm-exceptions -g0 --profiling-funcs -sEXPORTED_FUNCTIONS=_main,_examdraw_host_trap
+set(_examdraw_page_link_flags
+  -fwasm-exceptions --profiling-funcs -sEXPORTED_FUNCTIONS=_main,_examdraw_host_trap
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sABORTING_MALLOC=0
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/page_host.js"
   -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=createExamdraw
   -sEXPORTED_RUNTIME_METHODS=FS -sINCOMING_MODULE_JS_API=stdin,stdout,stderr,instantiateWasm,noInitialRun,quit,print,printErr,preRun
   -sFILESYSTEM=1)
-set_property(TARGET examdraw_page APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/page_host.js ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-add_custom_command(
-  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/examdraw.html
-  COMMAND ${CMAKE_COMMAND}
-          -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/page.html
-          -DPROGRAM_JS=${CMAKE_CURRENT_BINARY_DIR}/examdraw_page.js
-          -DPROGRAM_WASM=${CMAKE_CURRENT_BINARY_DIR}/examdraw_page.wasm
-          -DEXPLANATIONS=${CMAKE_CURRENT_SOURCE_DIR}/docs/error-explanations.txt
-          -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/examdraw.html
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
-  DEPENDS examdraw_page ${CMAKE_CURRENT_SOURCE_DIR}/web/page.html
-          ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
-          ${CMAKE_CURRENT_SOURCE_DIR}/docs/error-explanations.txt
-  COMMENT "Making the page examdraw.html"
-  VERBATIM)
+# The node program <output> (in the build folder) of <source>, linked as
+# target <name>. It is linked with its DWARF, from which
+# web/embed_node_program.py takes the line table of the program's own code
+# (the traceback's source files and lines) before it strips it and puts the
+# wasm into the one file.
+function(examdraw_node_program name source output)
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE ${_examdraw_wasm_flags})
+  target_link_libraries(${name} PRIVATE examdraw_run)
+  target_link_options(${name} PRIVATE ${_examdraw_wasm_link_flags}
+    "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/node_host.js")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/node_host.js ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js)
+  add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${output}
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/web/embed_node_program.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/web/node_launcher.js ${CMAKE_CURRENT_BINARY_DIR}/${name}.js
+            ${CMAKE_CURRENT_BINARY_DIR}/${name}.wasm
+            ${EXAMDRAW_SOURCE_PATH}/src/ ${CMAKE_CURRENT_BINARY_DIR}/${output}
+    DEPENDS ${name} ${CMAKE_CURRENT_SOURCE_DIR}/web/embed_node_program.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/web/line_table.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/web/node_launcher.js
+    COMMENT "Making the node program ${output}"
+    VERBATIM)
+endfunction()
+
+# The page <output> of <source>: the program as a module that the page starts
+# once per run, its standard input the typed answers, its files in memory,
+# linked as target <name>. The wasm goes into the page by
+# cmake/web_page.cmake, with the page's own code (web/page.html), the error
+# explanations and the line table. The optimiser that runs after the link
+# moves the code away from its DWARF, so the table comes from a twin link,
+# <name>_lines, that asks for a source map (which the optimiser keeps up to
+# date); web/line_table.py checks that the twin's code is the page's.
+function(examdraw_page name source output)
+  foreach(_link ${name} ${name}_lines)
+    add_executable(${_link} ${source})
+    target_compile_options(${_link} PRIVATE ${_examdraw_wasm_flags})
+    target_link_libraries(${_link} PRIVATE examdraw_run)
+    target_link_options(${_link} PRIVATE ${_examdraw_page_link_flags})
+    set_property(TARGET ${_link} APPEND PROPERTY LINK_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/web/page_host.js ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js)
+  endforeach()
+  target_link_options(${name} PRIVATE -g0)
+  target_link_options(${name}_lines PRIVATE -gsource-map)
+  set(_table ${CMAKE_CURRENT_BINARY_DIR}/${name}_lines.json)
+  add_custom_command(
+    OUTPUT ${_table}
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/web/line_table.py
+            ${CMAKE_CURRENT_BINARY_DIR}/${name}.wasm ${CMAKE_CURRENT_BINARY_DIR}/${name}_lines.wasm
+            ${CMAKE_CURRENT_BINARY_DIR}/${name}_lines.wasm.map ${EXAMDRAW_SOURCE_PATH}/src/ ${_table}
+    DEPENDS ${name} ${name}_lines ${CMAKE_CURRENT_SOURCE_DIR}/web/line_table.py
+    COMMENT "Reading the line table of ${output}"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${output}
+    COMMAND ${CMAKE_COMMAND}
+            -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/page.html
+            -DPROGRAM_JS=${CMAKE_CURRENT_BINARY_DIR}/${name}.js
+            -DPROGRAM_WASM=${CMAKE_CURRENT_BINARY_DIR}/${name}.wasm
+            -DLINE_TABLE=${_table}
+            -DEXPLANATIONS=${CMAKE_CURRENT_SOURCE_DIR}/docs/error-explanations.txt
+            -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${output}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
+    DEPENDS ${name} ${_table} ${CMAKE_CURRENT_SOURCE_DIR}/web/page.html
+            ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
+            ${CMAKE_CURRENT_SOURCE_DIR}/docs/error-explanations.txt
+    COMMENT "Making the page ${output}"
+    VERBATIM)
+endfunction()
+
+examdraw_node_program(examdraw_node src/main.cpp examdraw.js)
+examdraw_page(examdraw_page src/main.cpp examdraw.html)
+add_custom_target(examdraw_js ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/examdraw.js)
 add_custom_target(examdraw_html ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/examdraw.html)
+
+# The trap probe: the program's start-up, then a trap of the wasm code, for
+# the tests that check its report (tests/e2e/node_limits_test.cpp under node,
+# tests/web/page_test.js in the page). Its debug information places its
+# source under src/, so that the traceback names its routines as it names
+# the program's.
+set(_examdraw_probe ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/trap_probe.cpp)
+set_source_files_properties(${_examdraw_probe} PROPERTIES COMPILE_OPTIONS
+  "-ffile-prefix-map=${CMAKE_CURRENT_SOURCE_DIR}/tests/web=${EXAMDRAW_SOURCE_PATH}/src/probe")
+examdraw_node_program(examdraw_trap_probe_node ${_examdraw_probe} examdraw_trap_probe.js)
+examdraw_page(examdraw_trap_probe_page ${_examdraw_probe} examdraw_trap_probe.html)
+add_custom_target(examdraw_trap_probes ALL DEPENDS
+  ${CMAKE_CURRENT_BINARY_DIR}/examdraw_trap_probe.js ${CMAKE_CURRENT_BINARY_DIR}/examdraw_trap_probe.html)

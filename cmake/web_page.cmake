@@ -1,11 +1,14 @@
 # Makes the page, one self-contained file: web/page.html with the program
-# (emscripten's JavaScript and the wasm, as base64) and the error
-# explanations (docs/error-explanations.txt, the one table they come from)
-# put in its place. Run at build time by cmake/web.cmake:
-#   cmake -DTEMPLATE=... -DPROGRAM_JS=... -DPROGRAM_WASM=... -DEXPLANATIONS=... -DOUTPUT=... -P web_page.cmake
+# (emscripten's JavaScript, the wasm as base64, and the line table of the
+# program's own code that the traceback reads, made by web/line_table.py) and
+# the error explanations (docs/error-explanations.txt, the one table they
+# come from) put in its place. Run at build time by cmake/web.cmake:
+#   cmake -DTEMPLATE=... -DPROGRAM_JS=... -DPROGRAM_WASM=... -DLINE_TABLE=... -DEXPLANATIONS=... -DOUTPUT=... -P web_page.cmake
 cmake_minimum_required(VERSION 3.20)
 file(READ "${TEMPLATE}" _page)
 file(READ "${PROGRAM_JS}" _program)
+file(READ "${LINE_TABLE}" _line_table)
+string(APPEND _program "\nvar examdrawLineTable = ${_line_table};")
 file(READ "${EXPLANATIONS}" _explanations)
 
 # A script element ends at the first "</script" inside it, whatever the
@@ -13,7 +16,7 @@ file(READ "${EXPLANATIONS}" _explanations)
 string(TOLOWER "${_program}" _program_lower)
 string(FIND "${_program_lower}" "</script" _closing)
 if(NOT _closing EQUAL -1)
-  message(FATAL_ERROR "${PROGRAM_JS} holds \"</script\": it cannot be put inside the page")
+  message(FATAL_ERROR "${PROGRAM_JS} or ${LINE_TABLE} holds \"</script\": it cannot be put inside the page")
 endif()
 
 # The wasm as base64, by coreutils' encoder (CMake has none of its own).

@@ -14,35 +14,16 @@ thread.
   embed_node_program.py <launcher.js> <glue.js> <program.wasm> <source root> <output.js>
 """
 import base64
-import json
 import os
 import re
 import subprocess
 import sys
 import tempfile
 
-
-def leb128(data, position):
-    value = shift = 0
-    while True:
-        byte = data[position]
-        position += 1
-        value |= (byte & 0x7F) << shift
-        shift += 7
-        if byte < 0x80:
-            return value, position
-
-
-def code_section_start(wasm):
-    """Where the code section's content starts: DWARF addresses count from it."""
-    position = 8
-    while position < len(wasm):
-        section = wasm[position]
-        size, content = leb128(wasm, position + 1)
-        if section == 10:
-            return content
-        position = content + size
-    raise SystemExit("no code section in the module")
+# Run at build time from the source tree, which must stay free of compiled
+# modules.
+sys.dont_write_bytecode = True
+from line_table import code_section_start, compact, table_text  # noqa: E402
 
 
 def line_rows(wasm_path, source_root):
@@ -88,17 +69,7 @@ def line_rows(wasm_path, source_root):
                     files.append(path)
                 index = file_index[path]
             rows.append((address, index, number if own else 0))
-    rows.sort()
-    # Consecutive rows that say the same are one.
-    merged = []
-    for row in rows:
-        if merged and merged[-1][1:] == row[1:]:
-            continue
-        if merged and merged[-1][0] == row[0]:
-            merged[-1] = row
-            continue
-        merged.append(row)
-    return files, merged
+    return files, rows
 
 
 def main():
@@ -118,13 +89,7 @@ def main():
     if stripped[stripped_start:stripped_start + 4096] != wasm[start:start + 4096]:
         raise SystemExit("stripping changed the code: the line table would not fit")
     start = stripped_start
-    # Addresses as differences from the row before: a shorter table.
-    flat = []
-    previous = 0
-    for address, index, number in rows:
-        flat += [address - previous, index, number]
-        previous = address
-    table = {"codeStart": start, "files": files, "rows": flat}
+    table = compact(files, rows, start)
     with open(glue_path, encoding="utf-8") as handle:
         glue = handle.read()
     with open(launcher_path, encoding="utf-8") as handle:
@@ -132,7 +97,7 @@ def main():
     with open(output_path, "w", encoding="utf-8") as out:
         out.write(launcher)
         out.write("var Module = {\n")
-        out.write("  examdrawLines: " + json.dumps(table, separators=(",", ":")) + ",\n")
+        out.write("  examdrawLines: " + table_text(table) + ",\n")
         out.write('  wasmBinary: Buffer.from("' + base64.b64encode(stripped).decode("ascii") + '", "base64")\n')
         out.write("};\n")
         out.write(glue)

@@ -100,9 +100,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // The source file and line of a code offset from the line table that the
-  // build put into the node program (web/embed_node_program.py): the line,
-  // and the file's path in `out`; 0 when the table has none there (code not
-  // the program's own), -1 when there is no table (the page).
+  // build put into the node program and the page (web/line_table.py): the
+  // line, and the file's path in `out`; 0 when the table has none there (code
+  // not the program's own), -1 when there is no table.
   examdraw_host_code_line: function (offset, out, capacity) {
     var table = Module.examdrawLines;
     if (!table) return -1;

@@ -98,30 +98,54 @@ function examdrawLaunch() {
     Atomics.store(control, 1, 2);
     Atomics.notify(control, 1);
   }
+  // The end of the terminal's input, or its failure. A terminal that has
+  // hung up ends its reads a moment before its SIGHUP reaches this thread;
+  // the hang-up's event decides the run, as it does when it comes first, so
+  // the read's end waits for it (a second at most).
+  var kHangUpWaitMs = 1000;
+  function answerEnd(fd, capacity, waited) {
+    waited = waited || 0;
+    if (Atomics.load(control, 0) !== 0 || waited >= kHangUpWaitMs || require("tty").isatty(fd)) {
+      answerRead(capacity);
+      return;
+    }
+    setTimeout(function () { answerEnd(fd, capacity, waited + 10); }, 10);
+  }
   worker.on("message", function (message) {
     if (message.readFrom === undefined) return;
+    var fd = message.readFrom;
     if (terminal === null) {
-      terminal = new (require("tty").ReadStream)(message.readFrom);
-      terminal.pause();
-      terminal.on("data", function (bytes) {
-        typed.push(bytes);
+      try {
+        terminal = new (require("tty").ReadStream)(fd);
+      } catch (error) {
+        // A terminal already gone cannot be set up for reading.
+        terminal = { waiting: 0 };
+        ended = -os.constants.errno.EIO;
+      }
+      if (ended === 0) {
         terminal.pause();
-        if (terminal.waiting) answerRead(terminal.waiting);
-        terminal.waiting = 0;
-      });
-      terminal.on("end", function () {
-        ended = 1;
-        if (terminal.waiting) answerRead(terminal.waiting);
-        terminal.waiting = 0;
-      });
-      terminal.on("error", function (error) {
-        ended = -(os.constants.errno[error.code] || os.constants.errno.EIO);
-        if (terminal.waiting) answerRead(terminal.waiting);
-        terminal.waiting = 0;
-      });
+        terminal.on("data", function (bytes) {
+          typed.push(bytes);
+          terminal.pause();
+          if (terminal.waiting) answerRead(terminal.waiting);
+          terminal.waiting = 0;
+        });
+        terminal.on("end", function () {
+          ended = 1;
+          if (terminal.waiting) answerEnd(fd, terminal.waiting);
+          terminal.waiting = 0;
+        });
+        terminal.on("error", function (error) {
+          ended = -(os.constants.errno[error.code] || os.constants.errno.EIO);
+          if (terminal.waiting) answerEnd(fd, terminal.waiting);
+          terminal.waiting = 0;
+        });
+      }
     }
-    if (typed.length > 0 || ended !== 0) {
+    if (typed.length > 0) {
       answerRead(message.capacity);
+    } else if (ended !== 0) {
+      answerEnd(fd, message.capacity);
     } else {
       terminal.waiting = message.capacity;
       terminal.resume();
@@ -129,6 +153,24 @@ function examdrawLaunch() {
   });
   worker.on("error", function (error) {
     fs.writeSync(2, String((error && error.stack) || error) + "\n");
+  });
+  // Node restores the settings of its standard descriptors' terminals at its
+  // exit, and aborts when that fails, as it does once the terminal has hung
+  // up (node 20), even while the exit runs. Nothing here changes a
+  // terminal's settings (its reads are in the terminal's own mode, and
+  // libuv's non-blocking mode is on a file description of its own), so
+  // there is nothing to restore: the terminals are closed first, whatever
+  // ends the process, which node's exit takes for descriptors the program
+  // closed.
+  var terminals = [0, 1, 2].filter(function (fd) { return require("tty").isatty(fd); });
+  process.on("exit", function () {
+    terminals.forEach(function (fd) {
+      try {
+        fs.closeSync(fd);
+      } catch (error) {
+        // Already closed: nothing for node to restore either.
+      }
+    });
   });
   worker.on("exit", function (status) {
     process.exit(status);

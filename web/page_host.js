@@ -1,6 +1,8 @@
 // The host side of the program in the page (web/page.html), placed before
 // emscripten's own start-up code. The page starts one instance per run; the
-// run's end reaches the page through Module.examdrawEnded.
+// run's end reaches the page through Module.examdrawEnded, and what the host
+// refused the run on the way through Module.examdrawHostFailure ("memory":
+// the browser's memory for an in-memory file).
 //
 // A trap of the wasm code (a RuntimeError) is reported by the program itself,
 // as a processor exception is on the other systems.
@@ -86,8 +88,10 @@ function examdrawWriteChunks(stream, buffer, offset, length, position) {
       try {
         chunks[index] = new Uint8Array(kFileChunkBytes);
       } catch (refused) {
-        // The browser refused the memory: the write fails as a full memory
-        // would fail it on the other systems, and the run reports it.
+        // The browser refused the memory: the write fails as a full disk
+        // fails it on the other systems (the run reports the refused
+        // write), and the page is told why, to say so in its explanation.
+        Module.examdrawHostFailure = "memory";
         throw new FS.ErrnoError(48);  // ENOMEM in emscripten's numbering
       }
     }

@@ -110,9 +110,8 @@ TEST(ConsoleEvents, SignalsIgnoredAtStartStayIgnored) {
 }
 
 TEST(ConsoleEvents, TerminalGoneIsWindowClose) {
-  if (!runs_natively()) {
-    GTEST_SKIP() << "terminal hang-up is a POSIX matter; node (20) itself aborts at its exit "
-                    "once its terminal is gone, after the program's own ending";
+  if (!takes_terminal_signals()) {
+    GTEST_SKIP() << "terminal hang-up is a POSIX matter";
   }
   // The terminal's read fails at the same moment: the event still decides.
   for (int attempt = 0; attempt < 10; ++attempt) {

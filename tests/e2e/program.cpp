@@ -151,7 +151,11 @@ void take_standard(int from, int to) {
 
 std::vector<std::string> program_arguments(const RunOptions& options) {
   std::vector<std::string> arguments;
-  if (!runs_natively()) arguments.push_back(std::getenv("EXAMDRAW_LAUNCHER"));
+  if (!runs_natively()) {
+    arguments.push_back(std::getenv("EXAMDRAW_LAUNCHER"));
+    arguments.insert(arguments.end(), options.launcher_arguments.begin(),
+                     options.launcher_arguments.end());
+  }
   // A cross-built program (arm64) runs under the emulator that runs the
   // tests: a plain execve of it needs a binfmt_misc handler, which a shared
   // build machine may lack or register with flags that hand the program's

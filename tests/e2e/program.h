@@ -49,6 +49,8 @@ struct RunOptions {
   // the same launcher), and the arguments it is given.
   std::string program;
   std::vector<std::string> arguments;
+  // Given to the launcher (node, wine) before the program; none natively.
+  std::vector<std::string> launcher_arguments;
   std::string input;  // written to standard input, which is then closed
   std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
   std::vector<std::string> unset;                                // removed

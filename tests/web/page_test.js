@@ -2,8 +2,10 @@
 // chromium driven headless through puppeteer-core (which drives a browser
 // already installed and downloads none). Opened from file://, offline: it
 // types the answers, clicks, checks the downloaded file's name and bytes,
-// an error's explanation in both languages, the seeds of quick runs, and
-// takes the screenshots of the guides.
+// an error's explanation in both languages and its traceback's source
+// lines, the seeds of quick runs, a browser that refuses the file's memory,
+// the traps of the trap probe's page (examdraw_trap_probe.html, beside the
+// page), and takes the screenshots of the guides.
 //
 //   node tests/web/page_test.js <page> [<folder for screenshots and timings>]
 //
@@ -91,6 +93,47 @@ async function run(page, group, count) {
   return page.evaluate(() => window.examdrawLastRun);
 }
 
+// A tab of the browser on the page at `file`, ready for a run; its script
+// errors are gathered into `errors`. `prepare`, when given, runs in the page
+// with `preparing` before any of the page's own scripts.
+async function openPage(browser, file, errors, prepare, ...preparing) {
+  const page = await browser.newPage();
+  page.on("pageerror", (error) => errors.push(String(error)));
+  if (prepare) await page.evaluateOnNewDocument(prepare, ...preparing);
+  await page.goto("file://" + file, { waitUntil: "load" });
+  await page.waitForSelector("body[data-ready=true]", { timeout: 30000 });
+  return page;
+}
+
+// The rows of the traceback after the diagnostic in `text`, as fields.
+function tracebackRows(text) {
+  const header = "Image              PC        Routine            Line        Source             ";
+  const lines = text.split(/\r?\n/);
+  const at = lines.indexOf(header);
+  if (at < 0) return [];
+  return lines.slice(at + 1).filter((line) => line.length > 0).map((line) => {
+    const row = /^(.{17})  ([0-9A-F]{8})  (.{17})  (.{10})  (.*)$/.exec(line);
+    return row ? { routine: row[3].trim(), line: row[4].trim(), source: row[5] } : { malformed: line };
+  });
+}
+
+// The browser refuses a file's memory after `granted` chunks: the page
+// keeps an in-memory file in chunks of a mebibyte, each a Uint8Array of
+// its own, and a browser out of memory throws a RangeError at the next.
+function refuseChunksAfter(granted) {
+  const kChunkBytes = 1 << 20;
+  const Original = Uint8Array;
+  let made = 0;
+  window.Uint8Array = new Proxy(Original, {
+    construct(target, args, newTarget) {
+      if (args.length === 1 && args[0] === kChunkBytes && ++made > granted) {
+        throw new RangeError("Array buffer allocation failed");
+      }
+      return Reflect.construct(target, args, newTarget);
+    },
+  });
+}
+
 async function main() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "examdraw-chromium-"));
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "examdraw-downloads-"));
@@ -166,7 +209,15 @@ async function main() {
     await page.click("#lang-en");
     const english = await page.$eval("#explanation", (e) => e.textContent);
     check(english.startsWith("Error 59"), "the English explanation of 59: " + JSON.stringify(english.slice(0, 40)));
-    check(/forrtl: severe \(59\)/.test(await page.$eval("#console", (e) => e.textContent)), "the diagnostic as the program writes it");
+    const failedConsole = await page.$eval("#console", (e) => e.textContent);
+    check(/forrtl: severe \(59\)/.test(failedConsole), "the diagnostic as the program writes it");
+    // The traceback names the program's routines and, from the line table
+    // inside the page, their source files and lines.
+    const rows = tracebackRows(failedConsole);
+    const placed = rows.filter((row) => /^[1-9]\d*$/.test(row.line) && /^[\w.]+\.(cpp|h)$/.test(row.source));
+    check(rows.length >= 2 && rows.every((row) => !row.malformed), "the traceback's rows: " + JSON.stringify(rows));
+    check(placed.length >= 2, "traceback rows name their source file and line: " + placed.length + " of " + rows.length);
+    check(rows.every((row) => (row.line === "Unknown") === (row.source === "Unknown")), "a row has a line exactly when it has a source");
     await page.click("#lang-ro");
 
     // Quick runs: each its own table, the seed counted from the page's load.
@@ -197,6 +248,56 @@ async function main() {
       check(fs.existsSync(name) && fs.statSync(name).size === 88 + 29 * largest, "the largest download is 88+29N bytes");
       timings.largest_file_bytes = 88 + 29 * largest;
       timings.largest_peak_renderer_kib = peakRendererKib(browser.process().pid);
+    }
+
+    // The browser refuses the memory of the result file's second chunk: the
+    // write fails (38, after the system's text for the failure), and the
+    // explanation says that the browser refused memory.
+    const refusedErrors = [];
+    const refusing = await openPage(browser, pagePath, refusedErrors, refuseChunksAfter, 1);
+    const refused = await run(refusing, "M", 100000);
+    check(refused.status === 38, "a refused chunk ends with status 38: " + refused.status);
+    check(refused.hostFailure === "memory", "the page is told that the memory was refused: " + refused.hostFailure);
+    const refusedConsole = await refusing.$eval("#console", (e) => e.textContent);
+    check(/^ Grupa:  Numar de studenti in grupa: forrtl: [^\r\n]+\r\nforrtl: severe \(38\): error during write, unit 1, file \/Numere de ordine - Grupa M     \.rez\r\nImage /.test(refusedConsole),
+          "the system's line, then the diagnostic of the refused write: " + JSON.stringify(refusedConsole.slice(0, 200)));
+    check(tracebackRows(refusedConsole).some((row) => row.source === "streams.cpp"), "the traceback reaches the stream's write");
+    const refusedRomanian = await refusing.$eval("#explanation", (e) => e.textContent);
+    check(refusedRomanian.startsWith("Eroarea 38") && /Browserul a refuzat memoria/.test(refusedRomanian),
+          "the Romanian explanation says the browser refused memory: " + JSON.stringify(refusedRomanian.slice(0, 90)));
+    await refusing.click("#lang-en");
+    const refusedEnglish = await refusing.$eval("#explanation", (e) => e.textContent);
+    check(refusedEnglish.startsWith("Error 38") && /browser refused the memory/.test(refusedEnglish),
+          "the English explanation says the browser refused memory: " + JSON.stringify(refusedEnglish.slice(0, 90)));
+    check(await refusing.$eval("#result", (e) => e.hidden), "no download after a refused chunk");
+    check(refusedErrors.length === 0, "no script error while the memory is refused: " + refusedErrors.join("; "));
+    await refusing.close();
+
+    // Traps of the wasm code, from the trap probe's page: each a processor
+    // exception's diagnostic and traceback, and the page's word on faults.
+    const probePath = path.join(path.dirname(pagePath), "examdraw_trap_probe.html");
+    check(fs.existsSync(probePath), "the trap probe's page beside the page: " + probePath);
+    if (fs.existsSync(probePath)) {
+      const probeErrors = [];
+      const probe = await openPage(browser, probePath, probeErrors);
+      const traps = [
+        ["out-of-bounds", 157, "forrtl: severe (157): Program Exception - access violation"],
+        ["divide-by-zero", 164, "forrtl: severe (164): Program Exception - integer divide by zero"],
+        ["unreachable", 168, "forrtl: severe (168): Program Exception - illegal instruction"],
+      ];
+      for (const [fault, status, line] of traps) {
+        const trapped = await run(probe, fault, 1);
+        check(trapped.status === status, fault + " ends with status " + status + ": " + trapped.status);
+        const text = await probe.$eval("#console", (e) => e.textContent);
+        check(text.startsWith(line + "\r\nImage "), fault + ": the diagnostic, then the traceback: " + JSON.stringify(text.slice(0, 90)));
+        const trapRows = tracebackRows(text);
+        check(trapRows.length >= 1 && /^[1-9]\d*$/.test(trapRows[0].line) && trapRows[0].source === "trap_probe.cpp",
+              fault + ": the first row is in the probe's source, with its line: " + JSON.stringify(trapRows[0]));
+        check((await probe.$eval("#explanation", (e) => e.textContent)).startsWith("Orice alt număr"),
+              fault + ": the explanation of a fault in the program");
+      }
+      check(probeErrors.length === 0, "no script error from the traps: " + probeErrors.join("; "));
+      await probe.close();
     }
 
     const foreign = requests.filter((url) => !/^(file|data|blob):/.test(url));

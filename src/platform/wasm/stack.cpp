@@ -4,9 +4,8 @@
 // names section, kept at link time) and the frame's code offset. The walk
 // reads that text: a frame's "pc" is its code offset in the module, and the
 // host remembers the name it saw there for the description. The node
-// program carries a line table of the program's own code, made at build
-// time from the DWARF (web/embed_node_program.py), which gives the source
-// and the line; the page has none, and names routines alone.
+// program and the page carry a line table of the program's own code, made at
+// build time (web/line_table.py), which gives the source and the line.
 #include "platform/stack.h"
 
 #include <algorithm>
@@ -62,8 +61,8 @@ bool describe_code_address(std::uintptr_t pc, std::string_view source_root,
   const int size = examdraw_host_code_name(static_cast<std::uint32_t>(pc), name, sizeof name);
   if (size <= 0) return false;
   const std::string_view routine(name, static_cast<std::size_t>(size));
-  // The node program carries a line table of the program's own code; the
-  // page does not, and names the program's routines by their namespaces.
+  // Both hosts carry a line table of the program's own code; without one the
+  // program's routines are told by their namespaces.
   char source[kCodeTextCapacity] = {};
   const int line = examdraw_host_code_line(static_cast<std::uint32_t>(pc), source, sizeof source);
   const std::string_view source_path(source);
