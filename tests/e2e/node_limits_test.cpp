@@ -12,6 +12,7 @@
 #include <string>
 
 #include "expected_text.h"
+#include "probe_report.h"
 #include "program.h"
 
 namespace e2e {
@@ -100,16 +101,8 @@ TEST(NodeLimits, EachTrapIsReportedFromTheTrappingRoutine) {
     TempDir dir;
     const RunResult run =
         run_program({.program = probe_path(), .input = c.fault + "\n", .directory = dir.path()});
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, "");
-    const std::string head = c.line + "\r\n" + kTracebackHeader;
-    ASSERT_EQ(run.err.substr(0, head.size()), head) << run.err;
-    // The walk starts at the trap: the first row names the routine that
-    // holds it, with its line and source, and main follows.
-    const std::regex first_row("^.{17}  [0-9A-F]{8}  " + c.routine +
-                               " +[1-9][0-9]*  trap_probe\\.cpp\r\n");
-    EXPECT_TRUE(std::regex_search(run.err.substr(head.size()), first_row)) << run.err;
+    // The walk starts at the trap, and main follows.
+    expect_probe_report(run, c.status, c.line, c.routine, "trap_probe\\.cpp");
     EXPECT_TRUE(std::regex_search(run.err, std::regex("  main +[1-9][0-9]*  trap_probe\\.cpp\r\n")))
         << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "expected_text.h"
+#include "probe_report.h"
 #include "program.h"
 
 namespace e2e {
@@ -59,16 +60,7 @@ TEST(WindowsProcessorExceptions, EachIsReportedFromTheFaultingRoutine) {
     SCOPED_TRACE(c.fault);
     TempDir dir;
     const RunResult run = run_program(probe_run(c.fault, dir.path()));
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, "");
-    const std::string head = c.line + "\r\n" + kTracebackHeader;
-    ASSERT_EQ(run.err.substr(0, head.size()), head) << run.err;
-    // The walk starts at the faulting instruction: the first row names the
-    // routine that holds it, with its line and source.
-    const std::regex first_row("^.{17}  [0-9A-F]{8}  " + c.routine +
-                               " +[1-9][0-9]*  exception_probe\\.cpp\r\n");
-    EXPECT_TRUE(std::regex_search(run.err.substr(head.size()), first_row)) << run.err;
+    expect_probe_report(run, c.status, c.line, c.routine, "exception_probe\\.cpp");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
 }
