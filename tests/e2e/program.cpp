@@ -146,6 +146,8 @@ void apply_child_options(const RunOptions& options) {
 void take_standard(int from, int to) {
   const int fd = from >= 0 ? from : open("/dev/null", to == 0 ? O_RDONLY : O_WRONLY);
   if (fd < 0 || dup2(fd, to) < 0) _exit(127);
+  // dup2 onto itself keeps a close-at-exec flag the descriptor had.
+  if (fd == to && fcntl(to, F_SETFD, 0) != 0) _exit(127);
   if (from < 0 && fd > 2) close(fd);
 }
 
@@ -168,15 +170,12 @@ std::vector<std::string> program_arguments(const RunOptions& options) {
   return arguments;
 }
 
-[[noreturn]] void execute(const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& environment) {
-  std::vector<char*> argv, envp;
-  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  execve(argv[0], argv.data(), envp.data());
-  _exit(127);
+// The texts as execve takes them: pointers into `texts`, then a null.
+std::vector<char*> pointers_to(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (const auto& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
 double seconds(const timeval& time) {
@@ -201,6 +200,15 @@ RunResult wait_for_child(int pid) {
 int spawn_program(const RunOptions& options, const ChildStreams& streams) {
   const std::vector<std::string> arguments = program_arguments(options);
   const std::vector<std::string> environment = child_environment(options);
+  const std::vector<char*> argv = pointers_to(arguments);
+  const std::vector<char*> envp = pointers_to(environment);
+  // The child of a test that runs programs from several threads may only
+  // make calls that do not allocate: another thread may have held the
+  // allocator's lock at the fork, and the child would wait for it forever.
+  // So everything the child needs is made here.
+  RunOptions rest = options;
+  // A session with a controlling terminal is already a session of its own.
+  if (streams.controlling_terminal >= 0) rest.without_terminal = false;
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child > 0) return child;
@@ -228,16 +236,17 @@ int spawn_program(const RunOptions& options, const ChildStreams& streams) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  RunOptions rest = options;
-  // A session with a controlling terminal is already a session of its own.
-  if (streams.controlling_terminal >= 0) rest.without_terminal = false;
   apply_child_options(rest);
-  execute(arguments, environment);
+  execve(argv[0], argv.data(), envp.data());
+  _exit(127);
 }
 
 RunResult run_program(const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+  // Closed at exec: a program another thread starts meanwhile must not hold
+  // this run's pipes open, or this run's reader waits for that program too.
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const pid_t child = spawn_program(options, {.input = in_pipe[0],
