@@ -21,8 +21,9 @@
 // The stream closing runs once per process, whichever ending gets there
 // first; an ending that comes later (a console event during a severe
 // failure's closing, the report of a close failure that the closing returned)
-// only ends the process with its own status. It skips every stream the run marked as in
-// use: the handlers interrupt the run, and such a stream is left to the OS.
+// only ends the process with its own status. It skips every stream the run
+// marked as in use: the handlers interrupt the run, and such a stream is left
+// to the OS.
 //
 // Grace window: a console event reaches a read the run is waiting in before
 // it reaches the event's handler. A terminal that goes away fails the read
@@ -74,8 +75,8 @@ EventEnding ending_of(platform::ConsoleEvent event) {
 }
 
 // Closes the open streams the stream layer handed over (open_stream.h), once
-// per process. A close failure is reported here, once,
-// and ends the process with its own status.
+// per process. A close failure is reported here, once, and ends the process
+// with its own status.
 void close_streams_once() {
   if (termination_begun.exchange(true)) return;
   if (const StreamFacts* failed = close_open_streams()) {

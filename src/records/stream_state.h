@@ -55,7 +55,7 @@ class Stream {
   // Last step of every open and attach: the disk-file and truncate-pending
   // flags from the handle's type (asked for when `type` is unknown; no cut is
   // pending for a standard handle opened for appending), the record image with
-  // its room (a lack of memory throws std::bad_alloc), and the stream is open.
+  // its space (a lack of memory throws std::bad_alloc), and the stream is open.
   void mark_open(platform::HandleType type);
 
   bool is_open() const { return closing_.facts.open; }
