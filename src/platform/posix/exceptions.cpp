@@ -85,6 +85,8 @@ std::uint32_t translate(int signal_number, const siginfo_t& info) {
   return static_cast<std::uint32_t>(signal_number);
 }
 
+// A processor missing from these two ladders must not build: a zero here
+// would quietly turn off the detection of stack overflow.
 std::uintptr_t context_pc(const ucontext_t& context) {
 #if defined(__x86_64__)
   return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RIP]);
@@ -93,8 +95,7 @@ std::uintptr_t context_pc(const ucontext_t& context) {
 #elif defined(__aarch64__)
   return static_cast<std::uintptr_t>(context.uc_mcontext.pc);
 #else
-  (void)context;
-  return 0;
+#error "context_pc: name this processor's program counter in ucontext_t"
 #endif
 }
 
@@ -106,8 +107,7 @@ std::uintptr_t context_sp(const ucontext_t& context) {
 #elif defined(__aarch64__)
   return static_cast<std::uintptr_t>(context.uc_mcontext.sp);
 #else
-  (void)context;
-  return 0;
+#error "context_sp: name this processor's stack pointer in ucontext_t"
 #endif
 }
 
