@@ -21,6 +21,19 @@ std::string file_variable(const char* name) {
   return platform::environment_variable(name).value_or(std::string());
 }
 
+// Reads the variables from the environment.
+Switches read_switches() {
+  Switches read;
+  read.disable_stack_trace = switch_variable("FOR_DISABLE_STACK_TRACE");
+  read.full_source_file_spec = switch_variable("FOR_FULL_SRC_FILE_SPEC");
+  read.diagnostic_log_file = file_variable("FOR_DIAGNOSTIC_LOG_FILE");
+  read.disable_diagnostic_display = switch_variable("FOR_DISABLE_DIAGNOSTIC_DISPLAY");
+  read.error_stream_file = file_variable("FORT0");
+  read.no_error_dialogs = switch_variable("FOR_NOERROR_DIALOGS");
+  read.ignore_exceptions = switch_variable("FOR_IGNORE_EXCEPTIONS");
+  return read;
+}
+
 // Filled once; a plain flag instead of a function-local static, whose guard
 // takes a lock that a signal handler must not wait for.
 Switches process_switches;
@@ -38,18 +51,6 @@ bool switch_is_on(std::string_view value) {
     nonzero |= c != '0';
   }
   return nonzero;
-}
-
-Switches read_switches() {
-  Switches read;
-  read.disable_stack_trace = switch_variable("FOR_DISABLE_STACK_TRACE");
-  read.full_source_file_spec = switch_variable("FOR_FULL_SRC_FILE_SPEC");
-  read.diagnostic_log_file = file_variable("FOR_DIAGNOSTIC_LOG_FILE");
-  read.disable_diagnostic_display = switch_variable("FOR_DISABLE_DIAGNOSTIC_DISPLAY");
-  read.error_stream_file = file_variable("FORT0");
-  read.no_error_dialogs = switch_variable("FOR_NOERROR_DIALOGS");
-  read.ignore_exceptions = switch_variable("FOR_IGNORE_EXCEPTIONS");
-  return read;
 }
 
 const Switches& switches() {

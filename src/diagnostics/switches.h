@@ -24,9 +24,6 @@ struct Switches {
   bool ignore_exceptions = false;           // FOR_IGNORE_EXCEPTIONS
 };
 
-// Reads the variables from the environment.
-Switches read_switches();
-
 // The process's switches: read at the first call, which start-up makes before
 // anything can fail.
 const Switches& switches();
