@@ -119,23 +119,4 @@ void put_diagnostic_line(TextSink& sink, std::uint32_t status, const Argument* a
   sink.put("\r\n");
 }
 
-namespace {
-
-// Formats twice: once to learn the size, once into a string of that size.
-template <typename Format>
-std::string formatted(Format format) {
-  TextSink measure(nullptr, 0);
-  format(measure);
-  std::string text(measure.needed(), '\0');
-  TextSink sink(text.data(), text.size());
-  format(sink);
-  return text;
-}
-
-}  // namespace
-
-std::string diagnostic_line(std::uint32_t status, const Argument* arguments, std::size_t count) {
-  return formatted([&](TextSink& sink) { put_diagnostic_line(sink, status, arguments, count); });
-}
-
 }  // namespace diagnostics

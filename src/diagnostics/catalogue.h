@@ -50,7 +50,4 @@ void fill_placeholders(TextSink& sink, std::string_view text, const Argument* ar
 void put_diagnostic_line(TextSink& sink, std::uint32_t status, const Argument* arguments,
                          std::size_t count);
 
-// The same as a string, for callers that may allocate.
-std::string diagnostic_line(std::uint32_t status, const Argument* arguments, std::size_t count);
-
 }  // namespace diagnostics

@@ -14,6 +14,17 @@
 namespace diagnostics {
 namespace {
 
+// The diagnostic line as a string: measured first, then written into a
+// string of that size, as the report does into its buffer.
+std::string diagnostic_line(std::uint32_t status, const Argument* arguments, std::size_t count) {
+  TextSink measure(nullptr, 0);
+  put_diagnostic_line(measure, status, arguments, count);
+  std::string line(measure.needed(), '\0');
+  TextSink sink(line.data(), line.size());
+  put_diagnostic_line(sink, status, arguments, count);
+  return line;
+}
+
 // Every entry as the program emits it: the diagnostic line, with the values it
 // is raised with filled in.
 struct Emitted {
