@@ -41,15 +41,13 @@ inline constexpr LayoutElement kConsoleStampLayout[] = {{ElementKind::record_bre
                                                         {ElementKind::text_field}};
 
 // One value passed to a write: a text or an integer (32-bit; 16-bit values
-// widen losslessly).
+// widen losslessly). The layout's element says which of the two it is.
 struct Item {
-  enum class Kind : std::uint8_t { text, integer };
-  Kind kind;
   std::string_view text;
   std::int32_t value = 0;
 
-  static Item of_text(std::string_view text) { return Item{Kind::text, text, 0}; }
-  static Item of_integer(std::int32_t value) { return Item{Kind::integer, {}, value}; }
+  static Item of_text(std::string_view text) { return Item{text, 0}; }
+  static Item of_integer(std::int32_t value) { return Item{{}, value}; }
 };
 
 }  // namespace text
