@@ -1,4 +1,4 @@
-// Integer rendering and the table row built from it: the per-record work of
+// A table row's integers and records: the per-record work of
 // the record writer, without any stream.
 #include <benchmark/benchmark.h>
 
@@ -9,17 +9,18 @@
 
 namespace {
 
-void BM_RenderInteger(benchmark::State& state) {
-  char field[12];
+// The two integer fields of a table row, rendered as the run renders them.
+void BM_RenderTwoFieldRecord(benchmark::State& state) {
+  char record[text::kTwoFieldRecordLength];
   std::int32_t value = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) {
-    text::render_integer(value, 12, 1, field);
-    benchmark::DoNotOptimize(field);
+    text::render_two_field_record(value, value, record);
+    benchmark::DoNotOptimize(record);
     value ^= 1;  // keep the value from being folded into the loop
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RenderInteger)->Arg(7)->Arg(123456)->Arg(1000000)->Arg(-2147483647);
+BENCHMARK(BM_RenderTwoFieldRecord)->Arg(7)->Arg(123456)->Arg(1000000)->Arg(-2147483647);
 
 class CountingSink final : public text::RecordSink {
  public:

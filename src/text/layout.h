@@ -10,7 +10,8 @@ namespace text {
 
 enum class ElementKind : std::uint8_t {
   text_field,     // the next item, a text, as wide as it is
-  integer_field,  // the next item, an integer, in `count` columns
+  integer_field,  // the next item, an integer, in `count` columns (in no
+                  // layout of the program; its rendering is unit-tested)
   skip,           // move the write column `count` columns right
   tab,            // set the write column to column `count`
   record_break,   // emit the record so far and start a new one

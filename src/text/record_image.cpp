@@ -124,12 +124,6 @@ void render_integer(std::int64_t value, int width, int min_digits, char* out) {
   std::fill(out, cursor, ' ');
 }
 
-std::string render_integer(std::int64_t value, int width, int min_digits) {
-  std::string field(static_cast<std::size_t>(std::max(width, 0)), ' ');
-  render_integer(value, width, min_digits, field.data());
-  return field;
-}
-
 namespace {
 
 // A free-form integer field: any 32-bit value fits its 12 columns, so it needs
@@ -183,26 +177,6 @@ void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, Rec
         break;
     }
   }
-  image.emit_to(sink);
-}
-
-void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values, RecordSink& sink) {
-  // The fields of one record are rendered side by side and placed in one
-  // piece: a table row is one copy into the image, not one per field.
-  constexpr std::size_t kWidth = kFreeFormIntegerWidth;
-  constexpr std::size_t kFieldsPerRecord = kFreeFormLineWidth / kWidth;
-  char fields[kFieldsPerRecord * kWidth];
-  image.start();
-  for (std::size_t at = 0; at < values.size();) {
-    const std::size_t count = std::min(kFieldsPerRecord, values.size() - at);
-    for (std::size_t i = 0; i < count; ++i) {
-      render_integer(values[at + i], kFreeFormIntegerWidth, 1, fields + i * kWidth);
-    }
-    image.put(std::string_view(fields, count * kWidth));
-    at += count;
-    if (at < values.size()) image.emit_to(sink);
-  }
-  if (image.length() == 0) image.put(" ");
   image.emit_to(sink);
 }
 

@@ -11,8 +11,7 @@
 
 namespace text {
 
-// Columns of the free-form line, and of one free-form integer field.
-inline constexpr int kFreeFormLineWidth = 80;
+// Columns of one free-form integer field.
 inline constexpr int kFreeFormIntegerWidth = 12;
 
 // Receives each finished record: its characters and, unless held, CR LF.
@@ -51,18 +50,18 @@ class RecordImage {
 
 // The characters of an integer field: exactly `width` of them, the sign and at
 // least `min_digits` digits right-aligned, or all asterisks when they do not
-// fit. Writes into `out[0..width)`.
+// fit. Writes into `out[0..width)`. Used by the integer field of a layout,
+// which none of the program's layouts has: the program's integers are its
+// table rows, rendered by render_two_field_record.
 void render_integer(std::int64_t value, int width, int min_digits, char* out);
-std::string render_integer(std::int64_t value, int width, int min_digits);
 
 // One fixed-layout write: every record it makes goes to the sink.
 void lay_out(RecordImage& image, Layout layout, std::span<const Item> items, RecordSink& sink);
 
-// One free-form write of 32-bit integers, any number of them.
-void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values, RecordSink& sink);
-
-// The two free-form records the program writes, as lay_out_free_form makes
-// them but without its machinery: they are written once per table row.
+// The two free-form records the program writes, as a free-form write of
+// integers makes them (the unit tests hold that write, and check these
+// against it) but without its machinery: they are written once per table
+// row.
 // No item: one blank and CR LF.
 inline constexpr std::string_view kBlankFreeFormRecord = " \r\n";
 // Two items: two integer fields side by side and CR LF, in one buffer.

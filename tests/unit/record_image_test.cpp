@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,35 @@ std::vector<std::string> layout_records(Layout layout, std::vector<Item> items) 
   Deliveries sink;
   lay_out(image, layout, items, sink);
   return sink.records;
+}
+
+std::string rendered_integer(std::int64_t value, int width, int min_digits) {
+  std::string field(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  render_integer(value, width, min_digits, field.data());
+  return field;
+}
+
+// One free-form write of 32-bit integers, any number of them: the general
+// write that the table row's two records must agree with.
+void lay_out_free_form(RecordImage& image, std::span<const std::int32_t> values, RecordSink& sink) {
+  // The fields of one record are rendered side by side and placed in one
+  // piece: a table row is one copy into the image, not one per field.
+  constexpr std::size_t kWidth = kFreeFormIntegerWidth;
+  constexpr std::size_t kFreeFormLineWidth = 80;
+  constexpr std::size_t kFieldsPerRecord = kFreeFormLineWidth / kWidth;
+  char fields[kFieldsPerRecord * kWidth];
+  image.start();
+  for (std::size_t at = 0; at < values.size();) {
+    const std::size_t count = std::min(kFieldsPerRecord, values.size() - at);
+    for (std::size_t i = 0; i < count; ++i) {
+      render_integer(values[at + i], kFreeFormIntegerWidth, 1, fields + i * kWidth);
+    }
+    image.put(std::string_view(fields, count * kWidth));
+    at += count;
+    if (at < values.size()) image.emit_to(sink);
+  }
+  if (image.length() == 0) image.put(" ");
+  image.emit_to(sink);
 }
 
 std::vector<std::string> free_form_records(std::vector<std::int32_t> values) {
@@ -114,14 +145,14 @@ TEST(RenderInteger, FieldsOfEveryWidth) {
       {-2147483648LL, 10, 1, "**********"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(render_integer(c.value, c.width, c.min_digits), c.field)
+    EXPECT_EQ(rendered_integer(c.value, c.width, c.min_digits), c.field)
         << c.value << " w" << c.width << " m" << c.min_digits;
   }
 }
 
 TEST(RenderInteger, RenderedDigitsReadBackAsTheValue) {
   for (std::int64_t value = -3000000000LL; value < 3000000000LL; value += 7777777) {
-    const std::string field = render_integer(value, 12, 1);
+    const std::string field = rendered_integer(value, 12, 1);
     ASSERT_EQ(field.size(), 12u);
     EXPECT_EQ(std::stoll(field), value);
   }
