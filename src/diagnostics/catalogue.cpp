@@ -11,42 +11,53 @@ namespace {
 
 using Entry = CatalogueEntry;
 
+constexpr Entry severe(std::uint16_t number, std::string_view text) {
+  return {number, Severity::severe, OsErrorLine::none, text};
+}
+constexpr Entry severe_after_os_line(std::uint16_t number, std::string_view text) {
+  return {number, Severity::severe, OsErrorLine::first, text};
+}
+// Error class: no traceback, and issuing it returns.
+constexpr Entry error_class(std::uint16_t number, std::string_view text) {
+  return {number, Severity::error, OsErrorLine::none, text};
+}
+
 constexpr std::array kCatalogue{
-    Entry{error::permission_denied, "permission to access file denied, unit %d, file %s"},
-    Entry{error::record_too_long, "input record too long, unit %d, file %s"},
-    Entry{error::end_of_file, "end-of-file during read, unit %d, file %s"},
-    Entry{error::close_failed, "CLOSE error, unit %d, file %s"},
-    Entry{error::file_not_found, "file not found, unit %d, file %s"},
-    Entry{error::open_failed, "open failure, unit %d, file %s"},
-    Entry{error::write_failed, "error during write, unit %d, file %s"},
-    Entry{error::read_failed, "error during read, unit %d, file %s"},
-    Entry{error::out_of_memory, "insufficient virtual memory"},
-    Entry{error::no_such_device, "no such device, unit %d, file %s"},
-    Entry{error::bad_file_name, "file name specification error, unit %d, file %s"},
-    Entry{error::write_to_read_only, "write to READONLY file, unit %d, file %s"},
-    Entry{error::syntax_error, "list-directed I/O syntax error, unit %d, file %s"},
-    Entry{error::conversion_error, "input conversion error, unit %d, file %s"},
-    Entry{error::exception_access_violation, "Program Exception - access violation"},
-    Entry{error::exception_datatype_misalignment, "Program Exception - datatype misalignment"},
-    Entry{error::exception_breakpoint, "Program Exception - breakpoint"},
-    Entry{error::exception_single_step, "Program Exception - single step"},
-    Entry{error::exception_array_bounds_exceeded, "Program Exception - array bounds exceeded"},
-    Entry{error::exception_float_denormal_operand,
-          "Program Exception - denormal floating-point operand"},
-    Entry{error::exception_float_stack_check, "Program Exception - floating stack check"},
-    Entry{error::exception_integer_divide_by_zero, "Program Exception - integer divide by zero"},
-    Entry{error::exception_integer_overflow, "Program Exception - integer overflow"},
-    Entry{error::exception_privileged_instruction, "Program Exception - privileged instruction"},
-    Entry{error::exception_in_page_error, "Program Exception - in page error"},
-    Entry{error::exception_illegal_instruction, "Program Exception - illegal instruction"},
-    Entry{error::exception_noncontinuable_exception,
-          "Program Exception - noncontinuable exception"},
-    Entry{error::exception_stack_overflow, "Program Exception - stack overflow"},
-    Entry{error::exception_invalid_disposition, "Program Exception - invalid disposition"},
-    Entry{error::exception_other, "Program Exception - exception code = 0x%lx (%ld)"},
-    Entry{error::array_size_overflow,
-          "Cannot allocate array - overflow on array size calculation."},
-    Entry{error::console_event, "program aborting due to %s event"},
+    severe(error::permission_denied, "permission to access file denied, unit %d, file %s"),
+    severe(error::record_too_long, "input record too long, unit %d, file %s"),
+    severe(error::end_of_file, "end-of-file during read, unit %d, file %s"),
+    severe_after_os_line(error::close_failed, "CLOSE error, unit %d, file %s"),
+    severe(error::file_not_found, "file not found, unit %d, file %s"),
+    severe_after_os_line(error::open_failed, "open failure, unit %d, file %s"),
+    severe_after_os_line(error::write_failed, "error during write, unit %d, file %s"),
+    severe_after_os_line(error::read_failed, "error during read, unit %d, file %s"),
+    severe(error::out_of_memory, "insufficient virtual memory"),
+    severe(error::no_such_device, "no such device, unit %d, file %s"),
+    severe(error::bad_file_name, "file name specification error, unit %d, file %s"),
+    severe(error::write_to_read_only, "write to READONLY file, unit %d, file %s"),
+    severe(error::syntax_error, "list-directed I/O syntax error, unit %d, file %s"),
+    severe(error::conversion_error, "input conversion error, unit %d, file %s"),
+    severe(error::exception_access_violation, "Program Exception - access violation"),
+    severe(error::exception_datatype_misalignment, "Program Exception - datatype misalignment"),
+    severe(error::exception_breakpoint, "Program Exception - breakpoint"),
+    severe(error::exception_single_step, "Program Exception - single step"),
+    severe(error::exception_array_bounds_exceeded, "Program Exception - array bounds exceeded"),
+    severe(error::exception_float_denormal_operand,
+           "Program Exception - denormal floating-point operand"),
+    severe(error::exception_float_stack_check, "Program Exception - floating stack check"),
+    severe(error::exception_integer_divide_by_zero, "Program Exception - integer divide by zero"),
+    severe(error::exception_integer_overflow, "Program Exception - integer overflow"),
+    severe(error::exception_privileged_instruction, "Program Exception - privileged instruction"),
+    severe(error::exception_in_page_error, "Program Exception - in page error"),
+    severe(error::exception_illegal_instruction, "Program Exception - illegal instruction"),
+    severe(error::exception_noncontinuable_exception,
+           "Program Exception - noncontinuable exception"),
+    severe(error::exception_stack_overflow, "Program Exception - stack overflow"),
+    severe(error::exception_invalid_disposition, "Program Exception - invalid disposition"),
+    severe(error::exception_other, "Program Exception - exception code = 0x%lx (%ld)"),
+    severe(error::array_size_overflow,
+           "Cannot allocate array - overflow on array size calculation."),
+    error_class(error::console_event, "program aborting due to %s event"),
 };
 
 constexpr bool sorted_and_unique() {
@@ -63,12 +74,31 @@ std::span<const CatalogueEntry> catalogue_entries() {
   return kCatalogue;
 }
 
-std::string_view catalogue_text(std::uint16_t error_number) {
+namespace {
+
+const Entry* entry_of(std::uint16_t error_number) {
   const auto entry =
       std::lower_bound(kCatalogue.begin(), kCatalogue.end(), error_number,
                        [](const Entry& e, std::uint16_t number) { return e.number < number; });
-  if (entry == kCatalogue.end() || entry->number != error_number) return "Message not found";
-  return entry->text;
+  if (entry == kCatalogue.end() || entry->number != error_number) return nullptr;
+  return &*entry;
+}
+
+}  // namespace
+
+std::string_view catalogue_text(std::uint16_t error_number) {
+  const Entry* entry = entry_of(error_number);
+  return entry ? entry->text : "Message not found";
+}
+
+std::uint32_t status_of(std::uint16_t error_number) {
+  const Entry* entry = entry_of(error_number);
+  return make_status(entry ? entry->severity : Severity::severe, error_number);
+}
+
+bool shows_os_error_line(std::uint16_t error_number) {
+  const Entry* entry = entry_of(error_number);
+  return entry && entry->os_error_line == OsErrorLine::first;
 }
 
 std::string_view severity_word(std::uint32_t status) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics/status.h"
 #include "diagnostics/text_sink.h"
 
 namespace diagnostics {
@@ -25,13 +26,30 @@ struct Argument {
   std::string_view text;
 };
 
+// Whether the OS's own text for the stream's failure comes before the
+// diagnostic line: for a failed read, write or close, whose number does not
+// tell the cause, and an open failure reported under the general number.
+enum class OsErrorLine : std::uint8_t { none, first };
+
+// A catalogue entry carries what decides its diagnostic: the class (and so
+// the exit status), the OS line, the text.
 struct CatalogueEntry {
   std::uint16_t number;
+  Severity severity;
+  OsErrorLine os_error_line;
   std::string_view text;  // without its line end
 };
 
 // Every entry, sorted by number.
 std::span<const CatalogueEntry> catalogue_entries();
+
+// The status a diagnostic of this number carries: its entry's class, severe
+// for a number without an entry.
+std::uint32_t status_of(std::uint16_t error_number);
+
+// Whether a stream failure of this number shows the OS's text first, when
+// the stream holds an OS error code.
+bool shows_os_error_line(std::uint16_t error_number);
 
 // The catalogue text for the error number (without line end), or "Message not
 // found" when the catalogue has no entry for it.

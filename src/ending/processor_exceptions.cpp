@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "diagnostics/catalogue.h"
 #include "diagnostics/report.h"
 #include "diagnostics/status.h"
 #include "ending/termination.h"
@@ -57,7 +58,7 @@ std::uint16_t exception_error_number(std::uint32_t exception_code) {
 }
 
 void on_processor_exception(const platform::ProcessorException& exception) {
-  const std::uint32_t status = diagnostics::severe_status(exception_error_number(exception.code));
+  const std::uint32_t status = diagnostics::status_of(exception_error_number(exception.code));
   const std::int64_t low = low16(exception.code);
   const diagnostics::Argument code_in_hex_and_decimal[] = {low, low};
   diagnostics::emit_diagnostic(diagnostics::reserved_memory(), status, code_in_hex_and_decimal,

@@ -39,6 +39,7 @@
 #include <string_view>
 #include <thread>
 
+#include "diagnostics/catalogue.h"
 #include "diagnostics/issue.h"
 #include "diagnostics/status.h"
 #include "ending/open_stream.h"
@@ -97,16 +98,15 @@ void finish_run() {
 }
 
 void fail(std::uint16_t error_number, std::initializer_list<diagnostics::Argument> arguments) {
-  const std::uint32_t status = diagnostics::severe_status(error_number);
+  const std::uint32_t status = diagnostics::status_of(error_number);
   diagnostics::issue_diagnostic(status, arguments);
   end_run(status);
 }
 
 void on_console_event(platform::ConsoleEvent event) {
   const EventEnding ending = ending_of(event);
-  // Error class: no traceback, and it returns.
-  diagnostics::issue_diagnostic(
-      diagnostics::make_status(diagnostics::Severity::error, error::console_event), {ending.word});
+  // Error class (its catalogue entry): no traceback, and it returns.
+  diagnostics::issue_diagnostic(diagnostics::status_of(error::console_event), {ending.word});
   // The run usually waits for an answer with console input in use; the
   // closing skips it and leaves it to the OS.
   close_streams_once();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "diagnostics/status.h"
 #include "ending/open_stream.h"
@@ -48,22 +49,31 @@ class StreamTable {
 
 StreamTable streams;
 
-std::uint16_t open_failure_number(std::uint32_t os_code) {
-  switch (platform::classify_error(os_code)) {
-    case platform::ErrorKind::not_found:
-      return error::file_not_found;
-    case platform::ErrorKind::access_denied:
-      return error::permission_denied;
-    case platform::ErrorKind::no_device:
-      return error::no_such_device;
-    case platform::ErrorKind::bad_name:
-      return error::bad_file_name;
-    case platform::ErrorKind::too_many_files:
-    case platform::ErrorKind::sharing:
-    case platform::ErrorKind::other:
-      break;
+// What an open that failed for each kind of cause reports: its number, and
+// whether the stream keeps the OS's code for the diagnostic's OS line (only
+// the causes without a number of their own: the code is all that names
+// them). A kind not listed reports as the last row.
+struct OpenFailure {
+  platform::ErrorKind kind;
+  std::uint16_t error_number;
+  bool keeps_os_code;
+};
+constexpr OpenFailure kOpenFailures[] = {
+    {platform::ErrorKind::not_found, error::file_not_found, false},
+    {platform::ErrorKind::access_denied, error::permission_denied, false},
+    {platform::ErrorKind::no_device, error::no_such_device, false},
+    {platform::ErrorKind::bad_name, error::bad_file_name, false},
+    {platform::ErrorKind::too_many_files, error::open_failed, false},
+    {platform::ErrorKind::sharing, error::open_failed, true},
+    {platform::ErrorKind::other, error::open_failed, true},
+};
+
+const OpenFailure& open_failure(std::uint32_t os_code) {
+  const platform::ErrorKind kind = platform::classify_error(os_code);
+  for (const OpenFailure& failure : kOpenFailures) {
+    if (failure.kind == kind) return failure;
   }
-  return error::open_failed;
+  return kOpenFailures[std::size(kOpenFailures) - 1];
 }
 
 }  // namespace
@@ -79,14 +89,16 @@ void report_failure(StreamUse& use, Stream& stream, std::uint16_t error_number) 
 
 platform::HandleType open_with_fallback(StreamUse& use, Stream& stream, const Opener& opener) {
   platform::OpenResult opened = opener(platform::Access::read_write);
-  if (opened.handle == platform::kNoHandle &&
-      platform::classify_error(opened.error) == platform::ErrorKind::access_denied) {
+  const OpenFailure* failure =
+      opened.handle == platform::kNoHandle ? &open_failure(opened.error) : nullptr;
+  if (failure != nullptr && failure->kind == platform::ErrorKind::access_denied) {
     stream.mark_read_only();
     opened = opener(platform::Access::read_only);
+    failure = opened.handle == platform::kNoHandle ? &open_failure(opened.error) : nullptr;
   }
-  if (opened.handle == platform::kNoHandle) {
-    stream.note_os_error(opened.error);
-    report_failure(use, stream, open_failure_number(opened.error));
+  if (failure != nullptr) {
+    if (failure->keeps_os_code) stream.note_os_error(opened.error);
+    report_failure(use, stream, failure->error_number);
   }
   stream.take_handle(opened.handle, true);
   return opened.type;

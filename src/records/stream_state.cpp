@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "diagnostics/catalogue.h"
 #include "diagnostics/status.h"
 #include "ending/stream_failure.h"
 #include "platform/console.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace records {
@@ -50,25 +50,6 @@ class StreamBytes final : public text::ByteSource {
   Stream& stream_;
   bool read_ahead_;
 };
-
-// Whether a failure shows the OS's own text before its diagnostic: a failed
-// read, write or close, whose number does not tell the cause, and an open
-// that failed for a cause without a number of its own (a sharing conflict,
-// anything unforeseen).
-bool shows_os_error(std::uint16_t error_number, std::uint32_t os_code) {
-  switch (error_number) {
-    case error::read_failed:
-    case error::write_failed:
-    case error::close_failed:
-      return true;
-    case error::open_failed: {
-      const platform::ErrorKind kind = platform::classify_error(os_code);
-      return kind == platform::ErrorKind::sharing || kind == platform::ErrorKind::other;
-    }
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -141,7 +122,7 @@ std::uint32_t Stream::close() {
 
 void Stream::fail(std::uint16_t error_number) {
   std::optional<std::uint32_t> os_error = take_os_error();
-  if (os_error && !shows_os_error(error_number, *os_error)) os_error.reset();
+  if (os_error && !diagnostics::shows_os_error_line(error_number)) os_error.reset();
   const bool console_read =
       number_ == StreamNumber::console_input &&
       (error_number == error::end_of_file || error_number == error::read_failed);

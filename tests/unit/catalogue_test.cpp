@@ -92,10 +92,8 @@ TEST(Catalogue, EveryEntryRendersItsLineOnce) {
       ADD_FAILURE() << "catalogue entry " << entry.number << " has no line here";
       continue;
     }
-    const std::uint32_t status = entry.number == error::console_event
-                                     ? make_status(Severity::error, entry.number)
-                                     : severe_status(entry.number);
-    emitted += diagnostic_line(status, listed->arguments.data(), listed->arguments.size());
+    emitted += diagnostic_line(status_of(entry.number), listed->arguments.data(),
+                               listed->arguments.size());
   }
   EXPECT_EQ(emitted.find('%'), std::string::npos);
   for (const Emitted& expected : kEveryEntry) {
