@@ -1,4 +1,5 @@
 // Standard streams and the controlling terminal on POSIX.
+// The WebAssembly build uses this file too (cmake/platform.cmake).
 //
 // A descriptor 0, 1 or 2 that is closed when the process starts is not a
 // standard stream, and must not become one by accident: open() hands out the

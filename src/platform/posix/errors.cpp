@@ -1,5 +1,6 @@
 // The one place where POSIX error numbers become the program's error kinds,
 // by the conditions the Windows codes of the open-failure table stand for.
+// The WebAssembly build uses this file too (cmake/platform.cmake).
 #include "platform/errors.h"
 
 #include <cerrno>

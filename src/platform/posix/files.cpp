@@ -1,4 +1,5 @@
 // Files and descriptors on POSIX. A Handle is a file descriptor.
+// The WebAssembly build uses this file too (cmake/platform.cmake).
 #include "platform/files.h"
 
 #include <fcntl.h>

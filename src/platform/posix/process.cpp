@@ -1,3 +1,5 @@
+// The process on POSIX: its environment, start-up settings and end.
+// The WebAssembly build uses this file too (cmake/platform.cmake).
 #include "platform/process.h"
 
 #include <fenv.h>
