@@ -116,7 +116,11 @@ TEST(ConsoleStreams, ClosedStandardOutputWritesToTheTerminal) {
                            .input_file = dir / "answers.txt",
                            .closed_descriptors = {1},
                            .error_apart = true});
-  if (!session.started()) GTEST_SKIP() << "no pseudo-terminal available";
+  if (!session.started()) {
+    // CI runs where /dev/ptmx gives terminals: there a missing one is a failure.
+    if (every_tool_required()) FAIL() << "no pseudo-terminal available (openpty failed)";
+    GTEST_SKIP() << "no pseudo-terminal available";
+  }
   const RunResult run = session.finish(60);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");

@@ -174,7 +174,11 @@ TEST(SevereReport, LogFileCollectsEveryRunWithDisplayOff) {
 }
 
 TEST(SevereReport, OsErrorLineBypassesLogAndDisplaySwitch) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  if (!std::filesystem::exists("/dev/full")) {
+    // Every Linux system CI runs on has the device: there its absence is a failure.
+    if (every_tool_required()) FAIL() << "no /dev/full on this system";
+    GTEST_SKIP() << "no /dev/full on this system";
+  }
   TempDir dir;
   const std::filesystem::path log = dir / "diagnostics.log";
   const RunResult run = run_program({.environment = {{"FOR_PRINT", "/dev/full"},

@@ -197,6 +197,75 @@ TEST(SharedOutput, FullPipeSetNotToWaitTakesTheRunLater) {
   EXPECT_EQ(read_file(dir / result_file_name("P1")).size(), 88u + 29u * 3);
 }
 
+// The wait of a full output pipe set not to wait is the system's, as is the
+// wait of an empty input pipe: the pipe stays full for a while, then the test
+// drains its first page slowly, and all that time the program must sleep, not
+// ask again and again whether there is room.
+TEST(SharedOutput, FullPipeSetNotToWaitIsWaitedForWithoutSpinning) {
+  if (!runs_natively()) {
+    GTEST_SKIP() << "needs the native program: under a launcher the processor time would be "
+                    "the launcher's start-up";
+  }
+  int console[2];
+  ASSERT_EQ(pipe(console), 0);
+  ASSERT_EQ(fcntl(console[1], F_SETFL, fcntl(console[1], F_GETFL) | O_NONBLOCK), 0);
+  std::size_t filler = 0;
+  for (const std::string block(4096, 'f');;) {
+    const ssize_t n = write(console[1], block.data(), block.size());
+    if (n <= 0) break;
+    filler += static_cast<std::size_t>(n);
+  }
+  while (write(console[1], "f", 1) == 1) ++filler;
+  TempDir dir;
+  const fs::path errors = dir / "errors.txt";
+  write_file(dir / "answers.txt", "P2\n3\n");
+  const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int input_fd = open((dir / "answers.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(error_fd, 0);
+  ASSERT_GE(input_fd, 0);
+  const auto started = std::chrono::steady_clock::now();
+  const int pid = spawn_program({.directory = dir.path()},
+                                {.input = input_fd,
+                                 .output = console[1],
+                                 .error = error_fd,
+                                 .close = {console[0], console[1], error_fd, input_fd}});
+  close(console[1]);
+  close(error_fd);
+  close(input_fd);
+  // Full for 1.5 s; then the first page, the least a pipe frees for a writer,
+  // in eight reads 60 ms apart. The program's first prompt waits all along.
+  constexpr auto kFull = std::chrono::milliseconds(1500);
+  constexpr auto kStep = std::chrono::milliseconds(60);
+  constexpr std::size_t kPage = 4096, kSip = 512;
+  std::this_thread::sleep_until(started + kFull);
+  std::string received;
+  char buffer[65536];
+  while (received.size() < kPage) {
+    const ssize_t n = read(console[0], buffer, kSip);
+    ASSERT_GT(n, 0);
+    received.append(buffer, static_cast<std::size_t>(n));
+    if (received.size() < kPage) std::this_thread::sleep_for(kStep);
+  }
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  for (ssize_t n; (n = read(console[0], buffer, sizeof buffer)) > 0;) {
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(console[0]);
+  const RunResult run = wait_for_program(pid);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << read_file(errors);
+  EXPECT_EQ(read_file(errors), "");
+  ASSERT_EQ(received.size(), filler + kConsoleBytes);
+  EXPECT_TRUE(is_console_output(received.substr(filler)));
+  // Asking again at once spins a processor for the whole wait; a wait in the
+  // system costs the run's own few milliseconds. The same bound as the input
+  // side's.
+  EXPECT_LT(run.cpu_seconds, waited / 8)
+      << "processor time " << run.cpu_seconds << " s over a wait of " << waited << " s";
+  EXPECT_EQ(read_file(dir / result_file_name("P2")).size(), 88u + 29u * 3);
+}
+
 // The position of an answers file that run after run reads from (one group
 // each, as a loop over a list of groups does) stands after the second answer
 // as soon as it is read, so that a run ended by a signal that no program can

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -383,6 +384,36 @@ TEST(ResultFile, FileWithoutWritePermissionIsKeptForEveryone) {
   const RunResult run = run_program({.input = "O3\n3\n", .directory = dir.path()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(read_file(file).size(), 88u + 29 * 3);
+}
+
+// The rule reads the write bits of all three classes: a file that its group or
+// anyone else may write is one somebody may write, and root replaces it. Only
+// root gets that far with these modes; anyone else is stopped by the owner's
+// bits before the rule is asked.
+TEST(ResultFile, WriteBitOfAnyClassLetsRootReplaceTheFile) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX file modes)";
+  if (geteuid() != 0) {
+    // CI runs the tests as root.
+    if (every_tool_required()) FAIL() << "needs root: only root opens these modes for writing";
+    GTEST_SKIP() << "needs root: only root opens these modes for writing";
+  }
+  // The group's bit alone, anyone's alone, and each without any read bit.
+  for (const mode_t mode : {0464, 0446, 0020, 0002, 0200}) {
+    std::ostringstream octal;
+    octal << "mode 0" << std::oct << mode;
+    SCOPED_TRACE(octal.str());
+    TempDir dir;
+    const fs::path file = dir / result_file_name("O4");
+    write_file(file, "older content\r\n");
+    ASSERT_EQ(chmod(file.c_str(), mode), 0);
+    const RunResult run = run_program({.input = "O4\n3\n", .directory = dir.path()});
+    chmod(file.c_str(), 0644);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string content = read_file(file);
+    EXPECT_EQ(content.size(), 88u + 29 * 3);
+    EXPECT_TRUE(whole_records(content, padded_group_code("O4"), 3).has_value()) << content;
+  }
 }
 
 TEST(ResultFile, ClosedStandardErrorNeverReceivesTheFile) {

@@ -39,7 +39,11 @@ constexpr std::size_t kMaxCalls = 1 << 16;
 constexpr std::size_t kMaxNames = 16;
 constexpr std::size_t kNameLength = 512;
 
-Plan plan;
+// Several faults at once, for the failures that show only together (a
+// failure that ends the run, then the closes of its ending).
+constexpr std::size_t kMaxPlans = 4;
+std::array<Plan, kMaxPlans> plans;
+std::array<long, kMaxPlans> injected_ordinals{};  // 0: not injected yet
 std::array<long, kKindCount> counts{};
 std::array<Call, kMaxCalls> calls;
 std::size_t call_count = 0;
@@ -47,7 +51,6 @@ std::array<std::array<char, kNameLength>, kMaxNames> names;
 std::size_t name_count = 0;
 std::atomic<bool> armed{false};
 std::atomic<long> allocations{0};
-long injected_ordinal = 0;  // 0: not injected yet
 
 bool parse_kind(const char* text, std::size_t length, Kind& kind) {
   for (std::size_t i = 0; i < kKindCount; ++i) {
@@ -59,42 +62,54 @@ bool parse_kind(const char* text, std::size_t length, Kind& kind) {
   return false;
 }
 
-// "<kind>:<ordinal>:<code>[:lasting]"; anything else is refused loudly, since
-// a test that meant to inject a fault must not pass without one.
-Plan parse_plan(const char* text) {
-  Plan parsed;
+[[noreturn]] void refuse_plan(const char* text) {
+  std::fprintf(stderr, "examdraw_faulty: bad EXAMDRAW_FAULT '%s'\n", text);
+  std::_Exit(125);
+}
+
+// "<kind>:<ordinal>:<code>[:lasting]", up to the end or a comma; anything
+// else is refused loudly, since a test that meant to inject a fault must not
+// pass without one. Returns where the next plan starts, or nullptr.
+const char* parse_plan(const char* text, const char* whole, Plan& parsed) {
   const char* colon = std::strchr(text, ':');
   if (colon == nullptr || !parse_kind(text, static_cast<std::size_t>(colon - text), parsed.kind)) {
-    std::fprintf(stderr, "examdraw_faulty: bad EXAMDRAW_FAULT '%s'\n", text);
-    std::_Exit(125);
+    refuse_plan(whole);
   }
   char* end = nullptr;
   parsed.ordinal = std::strtol(colon + 1, &end, 10);
   if (*end == ':') parsed.code = static_cast<std::uint32_t>(std::strtoul(end + 1, &end, 10));
-  if (std::strcmp(end, ":lasting") == 0) {
+  if (std::strncmp(end, ":lasting", 8) == 0) {
     parsed.lasting = true;
-  } else if (*end != '\0' || parsed.ordinal < 1) {
-    std::fprintf(stderr, "examdraw_faulty: bad EXAMDRAW_FAULT '%s'\n", text);
-    std::_Exit(125);
+    end += 8;
   }
+  if ((*end != '\0' && *end != ',') || parsed.ordinal < 1) refuse_plan(whole);
   parsed.active = true;
-  return parsed;
+  return *end == ',' ? end + 1 : nullptr;
 }
 
-bool hits(Kind kind, long ordinal) {
-  if (!plan.active || plan.kind != kind) return false;
-  return ordinal == plan.ordinal || (plan.lasting && ordinal > plan.ordinal);
+// The plan that the call hits, or kMaxPlans.
+std::size_t plan_hit(Kind kind, long ordinal) {
+  for (std::size_t i = 0; i < kMaxPlans; ++i) {
+    const Plan& plan = plans[i];
+    if (!plan.active || plan.kind != kind) continue;
+    if (ordinal == plan.ordinal || (plan.lasting && ordinal > plan.ordinal)) return i;
+  }
+  return kMaxPlans;
 }
 
-void record_injection(long ordinal) {
-  if (injected_ordinal == 0) injected_ordinal = ordinal;
+void record_injection(std::size_t plan, long ordinal) {
+  if (injected_ordinals[plan] == 0) injected_ordinals[plan] = ordinal;
 }
 
 }  // namespace
 
 void arm() {
   if (const char* text = std::getenv("EXAMDRAW_FAULT"); text != nullptr && *text != '\0') {
-    plan = parse_plan(text);
+    const char* next = text;
+    for (std::size_t i = 0; next != nullptr; ++i) {
+      if (i == kMaxPlans) refuse_plan(text);
+      next = parse_plan(next, text, plans[i]);
+    }
   }
   armed.store(true);
 }
@@ -102,9 +117,10 @@ void arm() {
 std::uint32_t count_call(Kind kind, std::intptr_t handle) {
   const long ordinal = ++counts[static_cast<std::size_t>(kind)];
   if (call_count < kMaxCalls) calls[call_count++] = {kind, ordinal, handle, 0, -1};
-  if (!hits(kind, ordinal)) return 0;
-  record_injection(ordinal);
-  return plan.code;
+  const std::size_t plan = plan_hit(kind, ordinal);
+  if (plan == kMaxPlans) return 0;
+  record_injection(plan, ordinal);
+  return plans[plan].code;
 }
 
 void note_open(std::intptr_t handle, const char* name) {
@@ -122,8 +138,9 @@ void note_size(std::size_t size) {
 bool allocation_fails() {
   if (!armed.load(std::memory_order_relaxed)) return false;
   const long ordinal = allocations.fetch_add(1) + 1;
-  if (!hits(Kind::alloc, ordinal)) return false;
-  record_injection(ordinal);
+  const std::size_t plan = plan_hit(Kind::alloc, ordinal);
+  if (plan == kMaxPlans) return false;
+  record_injection(plan, ordinal);
   return true;
 }
 
@@ -155,9 +172,10 @@ void write_trace() {
     }
   }
   put(std::snprintf(line.data(), line.size(), "alloc %ld\n", allocations.load()));
-  if (injected_ordinal != 0) {
+  for (std::size_t i = 0; i < kMaxPlans; ++i) {
+    if (injected_ordinals[i] == 0) continue;
     put(std::snprintf(line.data(), line.size(), "injected %s %ld\n",
-                      kKindNames[static_cast<std::size_t>(plan.kind)], injected_ordinal));
+                      kKindNames[static_cast<std::size_t>(plans[i].kind)], injected_ordinals[i]));
   }
   ::close(fd);
 }

@@ -5,12 +5,13 @@
 // with "lasting", every later call of the kind fails too. Kinds: open, write,
 // truncate, close, seek, read, unread (the wait for a pipe's reader to take
 // what was written), same_file (the check that the result file is not the
-// console's), alloc (the code of alloc is ignored).
+// console's), alloc (the code of alloc is ignored). Up to four such plans,
+// separated by commas, inject their faults in the same run.
 //
 // EXAMDRAW_FAULT_TRACE=<file> makes the program write, when it ends through
 // exit_process, one line per counted call ("<kind> <ordinal> <handle>", an open
-// adds its name, a write its size), a line "alloc <count>" and, if the fault
-// was injected, a line "injected <kind> <ordinal>".
+// adds its name, a write its size), a line "alloc <count>" and, for each plan
+// whose fault was injected, a line "injected <kind> <ordinal>".
 //
 // Nothing here allocates through operator new: the allocations are what is
 // counted.

@@ -62,7 +62,8 @@ struct Call {
 struct Trace {
   std::vector<Call> calls;
   long allocations = 0;
-  std::string injected;  // "<kind> <ordinal>", empty when nothing was injected
+  std::string injected;                 // "<kind> <ordinal>", empty when nothing was injected
+  std::vector<std::string> injections;  // the same for every plan that fired
 };
 
 Trace read_trace(const std::filesystem::path& path) {
@@ -76,7 +77,8 @@ Trace read_trace(const std::filesystem::path& path) {
     if (call.kind == "alloc") {
       fields >> trace.allocations;
     } else if (call.kind == "injected") {
-      trace.injected = line.substr(std::strlen("injected "));
+      trace.injections.push_back(line.substr(std::strlen("injected ")));
+      if (trace.injected.empty()) trace.injected = trace.injections.back();
     } else {
       fields >> call.ordinal >> call.handle;
       fields.get();
@@ -402,6 +404,73 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KindCase>& info) {
       return std::string(info.param.kind) + (info.param.lasting ? "_lasting" : "");
     });
+
+// Closes that fail together. A failure ends the run while the result file is
+// open, and from then on every close fails, console output's file (FOR_PRINT)
+// included. The ending closes the result file first, since it holds the
+// table: its close is the failure reported, and the walk stops there.
+TEST(CloseFailuresTogether, ResultFileIsClosedFirstAndReported) {
+  if (std::getenv("EXAMDRAW_UNDER_TEST") != nullptr || !e2e::runs_natively()) {
+    GTEST_SKIP() << "fault injection runs the native examdraw_faulty build only";
+  }
+  const Scenario& scenario = kScenarios[2];
+  ASSERT_TRUE(scenario.replaced_streams);
+  const TempDir dir;
+  const NormalRun normal(scenario, dir.path());
+  ASSERT_EQ(normal.run().result.status, 0) << normal.run().result.err;
+  // The first call of the kind on the result file: its truncation (the first
+  // record cuts older content) and its first write each end the run with
+  // the file open.
+  const auto first_on_result_file = [&normal](const std::string& kind) {
+    for (const Call& call : normal.run().trace.calls) {
+      if (call.kind == kind && normal.stream_of(call.handle).unit == e2e::kResultFileUnit) {
+        return call.ordinal;
+      }
+    }
+    return 0L;
+  };
+  struct Case {
+    const char* what;
+    const char* kind;
+    long ordinal;
+    int code;
+  };
+  const Case cases[] = {
+      {"the first write of the table fails", "write", first_on_result_file("write"), ENOSPC},
+      {"the cut of older content fails", "truncate", first_on_result_file("truncate"), EIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.ordinal, 0) << "no such call in the normal run";
+    const std::size_t at = normal.position(c.kind, c.ordinal);
+    const StreamOf result = normal.stream_of(normal.call(c.kind, c.ordinal).handle);
+    ASSERT_EQ(result.unit, e2e::kResultFileUnit);
+    long closes_before = 0;
+    for (std::size_t i = 0; i < at; ++i)
+      closes_before += normal.run().trace.calls[i].kind == "close";
+    const std::string first_close = "close " + std::to_string(closes_before + 1);
+    const std::string fault =
+        std::string(c.kind) + ":" + std::to_string(c.ordinal) + ":" + std::to_string(c.code) +
+        ",close:" + std::to_string(closes_before + 1) + ":" + std::to_string(EIO) + ":lasting";
+    const FaultRun run = run_faulty(scenario, dir.path(), fault);
+    ASSERT_TRUE(run.result.exited) << describe(fault, run);
+    ASSERT_EQ(run.trace.injections.size(), 2u) << describe(fault, run);
+    EXPECT_EQ(run.trace.injections[1], first_close) << describe(fault, run);
+    const std::string failure =
+        e2e::os_error_line(c.code) + failure_line(38, "error during write", result);
+    EXPECT_EQ(run.result.err.substr(0, failure.size()), failure) << describe(fault, run);
+    // The ending's close reports the bare CLOSE error.
+    EXPECT_NE(run.result.err.find(failure_line(28, "CLOSE error", result)), std::string::npos)
+        << describe(fault, run);
+    EXPECT_EQ(run.result.err.find("CLOSE error, unit " + std::to_string(e2e::kConsoleOutputUnit)),
+              std::string::npos)
+        << describe(fault, run);
+    EXPECT_EQ(run.result.status, 28) << describe(fault, run);
+    const e2e::RecordsRead read = e2e::read_result_records(run.file, kGroup, kStudents);
+    EXPECT_TRUE(read.valid) << read.problem << "\n" << describe(fault, run);
+    EXPECT_EQ(read.whole, normal.records_before(at)) << describe(fault, run);
+  }
+}
 
 // The wait for a pipe's reader happens only when the result file is a FIFO,
 // which no scenario above has: its one call, failed as a reader gone with the
