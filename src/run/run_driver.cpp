@@ -137,6 +137,9 @@ bool count_is_refused(std::int32_t count) {
   records::write_with_layout(console, text::kConsoleStampLayout,
                              {Item::of_text(view(stamp.date)), Item::of_text(view(stamp.time))});
   records::close_stream(file);
+  // Console output into a FIFO named by FOR_PRINT counts, as the table does,
+  // only once its reader has taken it, the stamp included.
+  records::wait_until_delivered(console);
 }
 
 }  // namespace run
