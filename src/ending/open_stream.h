@@ -49,10 +49,12 @@ struct StreamFacts {
   platform::Handle handle = platform::kNoHandle;
   bool owns_handle = false;  // opened by the stream, so closed by it
   bool open = false;
-  // Console input: the bytes read ahead of the last value used, and whether
-  // they can be given back (a seekable standard input: the position moves
-  // back over them, so that whoever reads next finds them).
-  std::size_t unconsumed_input = 0;
+  // Console input from a seekable standard input, which the run reads without
+  // moving the position it shares with whoever reads next: where that
+  // position is to stand, right after the last line of the last value used,
+  // or kPositionUnchanged when it is not to move.
+  static constexpr std::int64_t kPositionUnchanged = -1;
+  std::int64_t input_position = kPositionUnchanged;
   bool gives_back_input = false;
 };
 
@@ -61,11 +63,23 @@ struct OpenStream {
   InUseMark in_use;   // stays as the run set it across an open
 };
 
+// What the closing does with the position of a shared answers file.
+enum class InputPosition {
+  // Set after the last line used: the run ended by itself or by a failure.
+  set_after_last_line,
+  // Left where the run found it: a console event stopped the run, which then
+  // ends as a kill would leave it (the position moves only once the dialogue
+  // is finished, and the run gives it its place itself then).
+  left,
+};
+
 // The OS side of closing one stream, for the run's own close and the
-// ending's alike: gives unused console input back, then closes an owned
-// handle. The stream counts as closed whatever happens. Returns the OS code
-// of the first step that failed, or 0. Allocates and releases nothing.
-std::uint32_t close_stream_object(StreamFacts& facts);
+// ending's alike: sets the position of a shared answers file as `input` says,
+// then closes an owned handle. The stream counts as closed whatever happens.
+// Returns the OS code of the first step that failed, or 0. Allocates and
+// releases nothing.
+std::uint32_t close_stream_object(StreamFacts& facts,
+                                  InputPosition input = InputPosition::set_after_last_line);
 
 // The streams the ending closes, in the order it closes them. Handed over
 // once, by the stream layer before the program's own code runs, so that a
@@ -79,6 +93,6 @@ void close_at_end(std::span<OpenStream* const> in_closing_order);
 // failed is returned, for its report (error 28, its unit and name, no OS
 // code); the streams after it stay open for the OS to release. Returns
 // nullptr when every close succeeded.
-const StreamFacts* close_open_streams();
+const StreamFacts* close_open_streams(InputPosition input);
 
 }  // namespace ending

@@ -8,7 +8,8 @@
 //   report. The open streams are closed, each with its default disposition;
 //   exit status is the status code (POSIX passes on its low 8 bits).
 // - Console event (on_console_event): the error-class diagnostic 200 naming
-//   the event, the stream closing, exit status 0, 1 or 2. It runs from a
+//   the event, the stream closing (which leaves a shared answers file's
+//   position as the run found it), exit status 0, 1 or 2. It runs from a
 //   handler that interrupted the run (POSIX: a signal handler on the run's
 //   thread; Windows: the OS's handler thread, which first stops the run's
 //   thread) and never goes back to it.
@@ -78,9 +79,9 @@ EventEnding ending_of(platform::ConsoleEvent event) {
 // Closes the open streams the stream layer handed over (open_stream.h), once
 // per process. A close failure is reported here, once, and ends the process
 // with its own status.
-void close_streams_once() {
+void close_streams_once(InputPosition input = InputPosition::set_after_last_line) {
   if (termination_begun.exchange(true)) return;
-  if (const StreamFacts* failed = close_open_streams()) {
+  if (const StreamFacts* failed = close_open_streams(input)) {
     fail(error::close_failed, {failed->unit, failed->name});
   }
 }
@@ -108,8 +109,10 @@ void on_console_event(platform::ConsoleEvent event) {
   // Error class (its catalogue entry): no traceback, and it returns.
   diagnostics::issue_diagnostic(diagnostics::status_of(error::console_event), {ending.word});
   // The run usually waits for an answer with console input in use; the
-  // closing skips it and leaves it to the OS.
-  close_streams_once();
+  // closing skips it and leaves it to the OS. A shared answers file keeps the
+  // position the run found, however far the answers were read: the group is
+  // drawn by the next run, as after a kill.
+  close_streams_once(InputPosition::left);
   platform::exit_process(ending.exit_status);
 }
 

@@ -99,9 +99,17 @@ std::uint32_t truncate_at_position(Handle handle, std::int64_t known_position);
 // the OS code.
 std::uint32_t take_back_bytes(Handle handle, std::size_t count);
 
-// Moves the file position by `offset` bytes from where it is (may be
-// negative). Returns 0 or the OS code.
-std::uint32_t move_position(Handle handle, std::int64_t offset);
+// The file position of a seekable file's handle, in bytes from its start;
+// `error` is the OS code when it cannot be told.
+struct PositionResult {
+  std::int64_t position = 0;
+  std::uint32_t error = 0;
+};
+PositionResult file_position(Handle handle);
+
+// Sets the file position of a seekable file's handle to `position` bytes from
+// its start. Returns 0 or the OS code.
+std::uint32_t set_position(Handle handle, std::int64_t position);
 
 // Reads at most `capacity` bytes, waiting for them as long as it takes, also
 // on a handle set not to wait (its "no data yet" is no failure). Tells end of
@@ -113,6 +121,16 @@ struct ReadResult {
   std::uint32_t error = 0;
 };
 ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity);
+
+// Reads at most `capacity` bytes of a seekable file from `offset` bytes after
+// its start, as read_bytes does, and leaves the handle's file position where
+// it stands: another process that shares the position (an inherited standard
+// input) sees it move only when set_position moves it. Windows moves a
+// handle's position with every read, so the bytes are read through a second
+// handle of the file with a position of its own; where the file's share mode
+// allows none, through the shared handle, whose position is put back right
+// after the read.
+ReadResult read_bytes_at(Handle handle, std::int64_t offset, char* buffer, std::size_t capacity);
 
 // For a pipe (POSIX: a FIFO) written through the handle: waits until its
 // reader has taken every byte written into it, and returns 0; returns the OS

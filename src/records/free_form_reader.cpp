@@ -53,7 +53,7 @@ template <typename Scan>
   StreamUse use(input);
   const text::ScanOutcome outcome =
       scan(*lines, std::span<char>(buffer.get(), text::kValueBufferSize));
-  input.note_unconsumed_input();
+  input.note_input_position();
   return outcome;
 }
 

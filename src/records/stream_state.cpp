@@ -1,6 +1,7 @@
 #include "records/stream_state.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "diagnostics/catalogue.h"
 #include "diagnostics/status.h"
@@ -10,27 +11,37 @@
 
 namespace records {
 
-namespace {
-
-namespace error = diagnostics::error;
-
-// Every record of this program fits in this many characters; a longer one
-// would make its image grow.
-constexpr std::size_t kRecordImageLength = 256;
-
-// Bytes of console input. Where the surplus can be put back at close (a
-// seekable standard input) or nobody else reads the handle (a file opened for
-// the stream), it is read in blocks; anything else (a pipe, a terminal) is read
-// one byte at a time, so that nothing past the last line used is taken.
+// Bytes of console input. A seekable standard input is shared with whoever
+// reads it next (the next run of a loop over one answers file): it is read in
+// blocks at its shared position without moving it, so that a run ended at any
+// instant, even by a kill, leaves it where the run found it, until the run
+// sets it once after its answers. A file opened for the stream, which nobody
+// else reads, is read in blocks too; anything else (a pipe, a terminal) is
+// read one byte at a time, so that nothing past the last line used is taken.
 class StreamBytes final : public text::ByteSource {
  public:
   explicit StreamBytes(Stream& stream)
       : stream_(stream),
-        read_ahead_((stream.disk_file() && stream.owns_handle()) || stream.gives_back_input()) {}
+        positioned_(stream.gives_back_input()),
+        read_ahead_((stream.disk_file() && stream.owns_handle()) || positioned_) {}
 
   Chunk read(char* buffer, std::size_t capacity) override {
     const std::size_t wanted = read_ahead_ ? capacity : std::min<std::size_t>(capacity, 1);
-    const platform::ReadResult result = platform::read_bytes(stream_.handle(), buffer, wanted);
+    if (positioned_ && read_to_ < 0) {
+      // The answers start where the shared position stands.
+      const platform::PositionResult start = platform::file_position(stream_.handle());
+      if (start.error != 0) {
+        stream_.note_os_error(start.error);
+        return {Status::failed, 0};
+      }
+      read_to_ = start.position;
+    }
+    const platform::ReadResult result =
+        positioned_ ? platform::read_bytes_at(stream_.handle(), read_to_, buffer, wanted)
+                    : platform::read_bytes(stream_.handle(), buffer, wanted);
+    if (positioned_ && result.outcome == platform::ReadResult::Outcome::data) {
+      read_to_ += static_cast<std::int64_t>(result.count);
+    }
     switch (result.outcome) {
       case platform::ReadResult::Outcome::data:
         return {Status::data, result.count};
@@ -46,12 +57,30 @@ class StreamBytes final : public text::ByteSource {
     return {Status::failed, 0};
   }
 
+  // A shared, seekable input: the offset right after the last byte read, or
+  // negative before the first read.
+  std::int64_t read_to() const { return read_to_; }
+
  private:
   Stream& stream_;
+  bool positioned_;
   bool read_ahead_;
+  std::int64_t read_to_ = -1;
 };
 
+namespace {
+
+namespace error = diagnostics::error;
+
+// Every record of this program fits in this many characters; a longer one
+// would make its image grow.
+constexpr std::size_t kRecordImageLength = 256;
+
 }  // namespace
+
+Stream::Stream(StreamNumber number) : number_(number) {}
+
+Stream::~Stream() = default;
 
 void Stream::reset(std::string name) {
   opening_ = Opening{};
@@ -94,17 +123,21 @@ text::LineSource& Stream::input_lines() {
   return *opening_.input;
 }
 
+void Stream::note_input_position() {
+  closing_.facts.input_position = ending::StreamFacts::kPositionUnchanged;
+  if (!gives_back_input() || !opening_.input || opening_.input_bytes->read_to() < 0) return;
+  closing_.facts.input_position =
+      opening_.input_bytes->read_to() - static_cast<std::int64_t>(opening_.input->unconsumed());
+}
+
 std::uint32_t Stream::give_back_read_ahead() {
-  if (!gives_back_input() || !opening_.input) return 0;
-  const std::size_t read_ahead = opening_.input->unconsumed();
-  if (read_ahead == 0) return 0;
-  const std::uint32_t failure =
-      platform::move_position(handle(), -static_cast<std::int64_t>(read_ahead));
-  // Given back, or failed and reported by the caller: either way the closing
-  // has nothing left to try.
-  closing_.facts.unconsumed_input = 0;
-  if (failure == 0) opening_.input->drop_unconsumed();
-  return failure;
+  note_input_position();
+  const std::int64_t position =
+      std::exchange(closing_.facts.input_position, ending::StreamFacts::kPositionUnchanged);
+  // Set, or failed and reported by the caller: either way the closing has
+  // nothing left to try.
+  if (position == ending::StreamFacts::kPositionUnchanged) return 0;
+  return platform::set_position(handle(), position);
 }
 
 std::uint32_t Stream::close() {

@@ -27,9 +27,13 @@
 
 namespace records {
 
+// Console input's bytes, as the stream reads them (stream_state.cpp).
+class StreamBytes;
+
 class Stream {
  public:
-  explicit Stream(StreamNumber number) : number_(number) {}
+  explicit Stream(StreamNumber number);
+  ~Stream();
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
@@ -66,8 +70,9 @@ class Stream {
   // A character device: a terminal, or the null device.
   bool terminal() const { return opening_.terminal; }
   bool truncate_pending() const { return opening_.truncate_pending; }
-  // Console input from a seekable standard input, which takes back at close
-  // what was read ahead of the last value used.
+  // Console input from a seekable standard input, shared with whoever reads
+  // it next: read without moving the shared position, which moves once the
+  // answers are in (or at an orderly end) to right after the last value used.
   bool gives_back_input() const { return closing_.facts.gives_back_input; }
   void truncate_done() { opening_.truncate_pending = false; }
 
@@ -89,14 +94,13 @@ class Stream {
   // lack of memory throws std::bad_alloc).
   text::LineSource& input_lines();
   // After every value read from console input, with the stream still in use:
-  // the bytes read ahead of what the value used, for the closing to give back.
-  void note_unconsumed_input() {
-    closing_.facts.unconsumed_input = opening_.input ? opening_.input->unconsumed() : 0;
-  }
-  // Console input from a seekable standard input: moves the shared file
-  // position back over the bytes read ahead of the last value used and
-  // forgets them. Returns 0 or the OS code of the failed move, which the
-  // caller reports (the closing then has nothing left to give back).
+  // where the shared position of a seekable standard input is to stand, right
+  // after the last line the value used, for the closing to set.
+  void note_input_position();
+  // Console input from a seekable standard input: sets the shared file
+  // position right after the last line used, in one move. Returns 0 or the
+  // OS code of the failed move, which the caller reports (the closing then
+  // has nothing left to set).
   std::uint32_t give_back_read_ahead();
 
   // Closes the stream if it is open: gives unused console input back to a
@@ -116,8 +120,8 @@ class Stream {
     bool read_abandoned = false;
     std::optional<std::uint32_t> os_error;  // code of the failure being reported
     text::RecordImage image;
-    std::unique_ptr<text::ByteSource> input_bytes;  // console input only
-    std::unique_ptr<text::InputLines> input;        // console input only
+    std::unique_ptr<StreamBytes> input_bytes;  // console input only
+    std::unique_ptr<text::InputLines> input;   // console input only
   };
 
   StreamNumber number_;

@@ -143,18 +143,35 @@ void give_back_input(Stream& stream) {
   }
 }
 
+namespace {
+
+// Bytes still in a pipe are not delivered yet: a reader that leaves without
+// them loses them, so the run waits for the reader to take them. Only a pipe
+// the stream opened by name (a FIFO) is waited for: standard output into a
+// pipe is the caller's, whose reader may stop reading when it likes (a write
+// after it left still fails). A disk file or a terminal has taken the bytes
+// already, and is not asked.
+void wait_for_reader(StreamUse& use, Stream& stream) {
+  if (!stream.is_open() || stream.number() == StreamNumber::console_input ||
+      !stream.owns_handle() || stream.disk_file() || stream.terminal()) {
+    return;
+  }
+  if (const std::uint32_t unread = platform::wait_until_read(stream.handle()); unread != 0) {
+    stream.note_os_error(unread);
+    report_failure(use, stream, error::write_failed);
+  }
+}
+
+}  // namespace
+
+void wait_until_delivered(Stream& stream) {
+  StreamUse use(stream);
+  wait_for_reader(use, stream);
+}
+
 void close_stream(Stream& stream) {
   StreamUse use(stream);
-  // Bytes still in a pipe are not delivered yet: a reader that leaves without
-  // them loses them, so the run waits for the reader to take them. A disk
-  // file or a terminal has taken them already, and is not asked.
-  if (stream.is_open() && stream.number() != StreamNumber::console_input && !stream.disk_file() &&
-      !stream.terminal()) {
-    if (const std::uint32_t unread = platform::wait_until_read(stream.handle()); unread != 0) {
-      stream.note_os_error(unread);
-      report_failure(use, stream, error::write_failed);
-    }
-  }
+  wait_for_reader(use, stream);
   if (const std::uint32_t failure = stream.close(); failure != 0) {
     stream.note_os_error(failure);
     report_failure(use, stream, error::close_failed);

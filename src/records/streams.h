@@ -40,18 +40,25 @@ Stream& attach_console_stream(StreamNumber console);
 // A stream that the termination sequence has closed meanwhile takes nothing.
 void write_to_stream(Stream& stream, std::string_view bytes);
 
-// Closes the stream if it is open (console input first gives unread input
-// back to a seekable standard input); a failure ends the run with error 28,
-// after the OS error line. An output stream into a pipe first waits until its
-// reader has taken every byte; a reader gone with bytes unread ends the run
-// with error 38.
+// Closes the stream if it is open (console input first sets the position of
+// a seekable standard input right after the last line used); a failure ends
+// the run with error 28, after the OS error line. An output stream into a
+// pipe it opened by name (a FIFO) first waits, as wait_until_delivered does.
 void close_stream(Stream& stream);
 
-// Console input: gives what was read ahead of the last value back to a
-// seekable standard input now instead of at the close, so that the position
-// it shares with whoever reads next is right however this process ends, also
-// by a signal that leaves no closing. Nothing to do for other input. A
-// failure ends the run with error 28, after the OS error line.
+// An output stream into a pipe it opened by name (a FIFO: the result file,
+// FOR_PRINT) waits until the pipe's reader has taken every byte; a reader
+// gone with bytes unread ends the run with error 38, after the OS error line.
+// Nothing to do for other streams, nor for standard output into a pipe.
+void wait_until_delivered(Stream& stream);
+
+// Console input from a seekable standard input, shared with whoever reads it
+// next: it is read without moving the shared position, and this sets it right
+// after the last line used, in one move, once the answers are in. A run ended
+// at any instant before, even by a signal that leaves no closing, leaves the
+// position where the run found it; from here on it stands after the answers.
+// Nothing to do for other input. A failure ends the run with error 28, after
+// the OS error line.
 void give_back_input(Stream& stream);
 
 // The one way a stream failure ends the run: the stream-failure report with

@@ -103,8 +103,10 @@ bool count_is_refused(std::int32_t count) {
   records::write_with_layout(console, text::kPromptLayout, {Item::of_text(kCountPrompt)});
   records::read_free_form(answers, count);
   // The last answer is read: an answers file shared with the next run (one
-  // file for a list of groups) is put right after it now, before the draw,
-  // since a kill or a timeout from here on would leave no closing to do it.
+  // file for a list of groups), which the answers were read from without
+  // moving its position, is put right after them now, in one move, before the
+  // draw. Stopped at any instant before, even by a kill, the run leaves this
+  // group to the next run; from here on, the next group.
   records::give_back_input(answers);
 
   const std::size_t entries = entries_for(count);
@@ -135,6 +137,9 @@ bool count_is_refused(std::int32_t count) {
   records::write_with_layout(console, text::kConsoleStampLayout,
                              {Item::of_text(view(stamp.date)), Item::of_text(view(stamp.time))});
   records::close_stream(file);
+  // Console output into a FIFO named by FOR_PRINT counts, as the table does,
+  // only once its reader has taken it, the stamp included.
+  records::wait_until_delivered(console);
 }
 
 }  // namespace run

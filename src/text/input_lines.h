@@ -72,8 +72,6 @@ class InputLines final : public LineSource {
 
   // Bytes taken from the source but not yet part of any line handed out.
   std::size_t unconsumed() const { return end_ - start_; }
-  // Forgets the unconsumed bytes (after they were given back to the source).
-  void drop_unconsumed() { start_ = end_ = scanned_ = piece_end_ = next_start_ = 0; }
 
  private:
   bool grow();  // false when the buffer cannot be enlarged

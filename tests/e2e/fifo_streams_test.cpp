@@ -1,6 +1,7 @@
 // Streams opened by name on a FIFO or a pipe: console input named by FOR_READ
 // sees the end of its writer's data, a result file that is a FIFO hands the
-// table to its reader (or fails when the reader leaves it unread), and a
+// table to its reader (or fails when the reader leaves it unread), console
+// output named by FOR_PRINT likewise hands its reader the stamp, and a
 // diagnostic log or error file that is a FIFO nobody reads holds nothing up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -213,6 +214,80 @@ TEST(FifoStreams, ResultFileLeftUnreadInAFifoIsAWriteFailure) {
         stream_failure_line(38, "error during write", kResultFileUnit, fifo.string());
     const std::string err = read_file(errors);
     EXPECT_EQ(err.substr(0, expected.size()), expected);
+  }
+}
+
+// FOR_PRINT naming a FIFO: console output, like the result file, counts only
+// once its reader has taken it. A reader that takes the prompts and leaves
+// with the stamp unread makes the run end with error 38 for unit -1, after
+// the table was written whole; a reader that takes everything, with 0.
+TEST(FifoStreams, ConsoleOutputInAFifoCountsOnceItsReaderTookIt) {
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX FIFOs)";
+  struct Case {
+    std::string what;
+    bool takes_the_stamp;
+    int status;
+  };
+  for (const Case& c : {Case{"reader takes everything", true, 0},
+                        Case{"reader leaves the stamp unread", false, 38}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path fifo = dir / "console";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    write_file(dir / "answers.txt", "FP\n3\n");
+    const fs::path errors = dir / "errors.txt";
+    const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int input_fd = open((dir / "answers.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    // A reader from the start, so that the run's open does not wait.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(error_fd, 0);
+    ASSERT_GE(input_fd, 0);
+    ASSERT_GE(reader, 0);
+    const int pid = spawn_program(
+        {.environment = {{"FOR_PRINT", fifo.string()}, {"FOR_DISABLE_STACK_TRACE", "1"}},
+         .directory = dir.path()},
+        {.input = input_fd, .error = error_fd, .close = {reader}});
+    close(input_fd);
+    close(error_fd);
+    const std::size_t wanted = c.takes_the_stamp ? kConsoleBytes : kPrompts.size();
+    std::string received;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (received.size() < wanted && Clock::now() < deadline) {
+      char buffer[kConsoleBytes];
+      const ssize_t n = read(reader, buffer, wanted - received.size());
+      if (n > 0) {
+        received.append(buffer, static_cast<std::size_t>(n));
+      } else if (process_state(pid) == 'Z') {
+        break;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    if (!c.takes_the_stamp) {
+      // The rest, the stamp's records, waits in the pipe.
+      int queued = 0;
+      while (Clock::now() < deadline && queued < static_cast<int>(kConsoleBytes - wanted) &&
+             process_state(pid) != 'Z') {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ioctl(reader, FIONREAD, &queued);
+      }
+      EXPECT_EQ(queued, static_cast<int>(kConsoleBytes - wanted));
+      EXPECT_NE(process_state(pid), 'Z') << "the run ended with its stamp unread";
+    }
+    close(reader);
+    const RunResult run = wait_for_program(pid);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(received.substr(0, kPrompts.size()), kPrompts);
+    EXPECT_EQ(read_file(dir / result_file_name("FP")).size(), 88u + 29 * 3);
+    if (c.takes_the_stamp) {
+      EXPECT_TRUE(is_console_output(received));
+      EXPECT_EQ(read_file(errors), "");
+    } else {
+      EXPECT_EQ(read_file(errors),
+                os_error_line(EPIPE) + stream_failure_line(38, "error during write",
+                                                           kConsoleOutputUnit, fifo.string()));
+    }
   }
 }
 

@@ -11,8 +11,11 @@ OpenResult real_open_file(const std::string& name, Access access, Disposition di
                           Direction direction);
 WriteResult real_write_bytes(Handle handle, const char* bytes, std::size_t size);
 std::uint32_t real_truncate_at_position(Handle handle, std::int64_t known_position);
-std::uint32_t real_move_position(Handle handle, std::int64_t offset);
+PositionResult real_file_position(Handle handle);
+std::uint32_t real_set_position(Handle handle, std::int64_t position);
 ReadResult real_read_bytes(Handle handle, char* buffer, std::size_t capacity);
+ReadResult real_read_bytes_at(Handle handle, std::int64_t offset, char* buffer,
+                              std::size_t capacity);
 std::uint32_t real_close_handle(Handle handle);
 std::uint32_t real_wait_until_read(Handle handle);
 std::uint32_t real_refuse_same_file(Handle opened, Handle other);
@@ -41,15 +44,27 @@ std::uint32_t truncate_at_position(Handle handle, std::int64_t known_position) {
   return injected != 0 ? injected : real_truncate_at_position(handle, known_position);
 }
 
-std::uint32_t move_position(Handle handle, std::int64_t offset) {
+// Learning where a shared input stands is the first step of reading it.
+PositionResult file_position(Handle handle) {
+  const std::uint32_t injected = fault::count_call(fault::Kind::read, handle);
+  return injected != 0 ? PositionResult{0, injected} : real_file_position(handle);
+}
+
+std::uint32_t set_position(Handle handle, std::int64_t position) {
   const std::uint32_t injected = fault::count_call(fault::Kind::seek, handle);
-  return injected != 0 ? injected : real_move_position(handle, offset);
+  return injected != 0 ? injected : real_set_position(handle, position);
 }
 
 ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
   const std::uint32_t injected = fault::count_call(fault::Kind::read, handle);
   if (injected != 0) return {ReadResult::Outcome::failed, 0, injected};
   return real_read_bytes(handle, buffer, capacity);
+}
+
+ReadResult read_bytes_at(Handle handle, std::int64_t offset, char* buffer, std::size_t capacity) {
+  const std::uint32_t injected = fault::count_call(fault::Kind::read, handle);
+  if (injected != 0) return {ReadResult::Outcome::failed, 0, injected};
+  return real_read_bytes_at(handle, offset, buffer, capacity);
 }
 
 std::uint32_t close_handle(Handle handle) {

@@ -37,9 +37,9 @@ const std::string kAnswers = "X1\n3\n";
 constexpr std::size_t kAllRecords = 2 * kStudents + 5;
 
 // How the program's streams are connected. Each way calls the OS differently:
-// a pipe is read byte by byte, a disk file in blocks with the surplus given
-// back by a seek at the end, and replacement files are opened and closed by
-// the program itself.
+// a pipe is read byte by byte, a disk file in blocks at its shared position
+// (first asked for) with the position set by a seek at the end, and
+// replacement files are opened and closed by the program itself.
 struct Scenario {
   const char* name;
   bool input_from_file;   // standard input is a disk file with a line to spare

@@ -1,6 +1,7 @@
 // The ending's closing walk over real files: the streams in the order they
 // were handed over, a stream in use left to the OS, the first close failure
-// returned and the streams after it left open.
+// returned and the streams after it left open, the position of a shared
+// answers file set or left as the ending asks.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -80,7 +81,7 @@ TEST_F(EndingClosing, ClosesEveryOpenStreamButOneInUse) {
   const platform::Handle input = streams[2].facts.handle;
   close_at_end(order);
 
-  EXPECT_EQ(close_open_streams(), nullptr);
+  EXPECT_EQ(close_open_streams(InputPosition::set_after_last_line), nullptr);
 
   EXPECT_FALSE(streams[0].facts.open);
   EXPECT_FALSE(still_open(result));
@@ -113,7 +114,7 @@ TEST_F(EndingClosing, FirstCloseFailureStopsTheWalk) {
     }
     close_at_end(order);
 
-    const StreamFacts* failed = close_open_streams();
+    const StreamFacts* failed = close_open_streams(InputPosition::set_after_last_line);
 
     ASSERT_EQ(failed, &streams[failing].facts);
     EXPECT_EQ(failed->unit, static_cast<std::int32_t>(failing) + 1);
@@ -127,6 +128,35 @@ TEST_F(EndingClosing, FirstCloseFailureStopsTheWalk) {
       EXPECT_EQ(streams[i].facts.open, after);
       EXPECT_EQ(still_open(handles[i]), after);
     }
+  }
+}
+
+TEST_F(EndingClosing, SharedInputPositionIsSetOrLeftAsTheEndingAsks) {
+  struct Case {
+    InputPosition input;
+    std::int64_t position_after;
+  };
+  for (const Case& c :
+       {Case{InputPosition::set_after_last_line, 5}, Case{InputPosition::left, 2}}) {
+    SCOPED_TRACE(c.position_after);
+    OpenStream stream;
+    open(stream, -4, "answers" + std::to_string(c.position_after));
+    const platform::Handle handle = stream.facts.handle;
+    ASSERT_EQ(platform::write_bytes(handle, "X1", 2).error, 0u);
+    // A standard input, which the closing does not close, read up to the
+    // start of the line after the answers at offset 5.
+    stream.facts.owns_handle = false;
+    stream.facts.gives_back_input = true;
+    stream.facts.input_position = 5;
+    const std::array<OpenStream*, 1> order{&stream};
+    close_at_end(order);
+
+    EXPECT_EQ(close_open_streams(c.input), nullptr);
+
+    EXPECT_FALSE(stream.facts.open);
+    EXPECT_EQ(stream.facts.input_position, StreamFacts::kPositionUnchanged);
+    EXPECT_EQ(platform::file_position(handle).position, c.position_after);
+    EXPECT_TRUE(still_open(handle));
   }
 }
 

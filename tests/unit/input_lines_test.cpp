@@ -112,8 +112,6 @@ TEST(InputLines, CountsWhatWasReadAheadOfTheLastLine) {
     std::string taken;
     for (std::size_t i = 0; i < row.lines_taken; ++i) whole_line(lines, taken);
     EXPECT_EQ(lines.unconsumed(), row.unconsumed) << row.bytes << " after " << row.lines_taken;
-    lines.drop_unconsumed();
-    EXPECT_EQ(lines.unconsumed(), 0u);
   }
 }
 

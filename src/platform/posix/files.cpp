@@ -255,14 +255,27 @@ std::uint32_t take_back_bytes(Handle handle, std::size_t count) {
   return 0;
 }
 
-std::uint32_t move_position(Handle handle, std::int64_t offset) {
-  if (lseek(descriptor(handle), static_cast<off_t>(offset), SEEK_CUR) < 0) return last_error();
+PositionResult file_position(Handle handle) {
+  const off_t position = lseek(descriptor(handle), 0, SEEK_CUR);
+  if (position < 0) return {0, last_error()};
+  return {static_cast<std::int64_t>(position), 0};
+}
+
+std::uint32_t set_position(Handle handle, std::int64_t position) {
+  if (lseek(descriptor(handle), static_cast<off_t>(position), SEEK_SET) < 0) return last_error();
   return 0;
 }
 
-ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
+namespace {
+
+// One read, at the position (`offset` negative) or at `offset` without
+// moving the position.
+ReadResult read_once_or_wait(Handle handle, std::int64_t offset, char* buffer,
+                             std::size_t capacity) {
   for (;;) {
-    const ssize_t count = ::read(descriptor(handle), buffer, capacity);
+    const ssize_t count =
+        offset < 0 ? ::read(descriptor(handle), buffer, capacity)
+                   : ::pread(descriptor(handle), buffer, capacity, static_cast<off_t>(offset));
     if (count > 0) return {ReadResult::Outcome::data, static_cast<std::size_t>(count), 0};
     if (count == 0) return {ReadResult::Outcome::end_of_data, 0, 0};
     if (errno == EINTR) continue;
@@ -280,6 +293,16 @@ ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
     }
     return {ReadResult::Outcome::failed, 0, error};
   }
+}
+
+}  // namespace
+
+ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
+  return read_once_or_wait(handle, -1, buffer, capacity);
+}
+
+ReadResult read_bytes_at(Handle handle, std::int64_t offset, char* buffer, std::size_t capacity) {
+  return read_once_or_wait(handle, std::max<std::int64_t>(offset, 0), buffer, capacity);
 }
 
 std::uint32_t wait_until_read(Handle handle) {

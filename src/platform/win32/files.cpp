@@ -198,10 +198,18 @@ std::uint32_t take_back_bytes(Handle handle, std::size_t count) {
   return 0;
 }
 
-std::uint32_t move_position(Handle handle, std::int64_t offset) {
+PositionResult file_position(Handle handle) {
+  LARGE_INTEGER position{};
+  if (!SetFilePointerEx(os_handle(handle), LARGE_INTEGER{}, &position, FILE_CURRENT)) {
+    return {0, last_error()};
+  }
+  return {position.QuadPart, 0};
+}
+
+std::uint32_t set_position(Handle handle, std::int64_t position) {
   LARGE_INTEGER distance{};
-  distance.QuadPart = offset;
-  if (!SetFilePointerEx(os_handle(handle), distance, nullptr, FILE_CURRENT)) return last_error();
+  distance.QuadPart = position;
+  if (!SetFilePointerEx(os_handle(handle), distance, nullptr, FILE_BEGIN)) return last_error();
   return 0;
 }
 
@@ -213,10 +221,11 @@ ReadResult read_bytes(Handle handle, char* buffer, std::size_t capacity) {
   return read_console_input(handle, buffer, capacity);
 }
 
-ReadResult read_raw_bytes(Handle handle, char* buffer, std::size_t capacity) {
-  const DWORD wanted = static_cast<DWORD>(std::min(capacity, kLargestTransfer));
-  DWORD count = 0;
-  if (ReadFile(os_handle(handle), buffer, wanted, &count, nullptr)) {
+namespace {
+
+// What a ReadFile call that returned `done` and `count` delivered.
+ReadResult read_outcome(HANDLE handle, BOOL done, DWORD count) {
+  if (done) {
     if (count == 0) return {ReadResult::Outcome::end_of_data, 0, 0};
     return {ReadResult::Outcome::data, count, 0};
   }
@@ -226,7 +235,7 @@ ReadResult read_raw_bytes(Handle handle, char* buffer, std::size_t capacity) {
       return {ReadResult::Outcome::end_of_data, 0, 0};
     case ERROR_BROKEN_PIPE:
       // The writer of the pipe feeding standard input has gone: end of data.
-      if (is_standard_input(os_handle(handle))) return {ReadResult::Outcome::end_of_data, 0, 0};
+      if (is_standard_input(handle)) return {ReadResult::Outcome::end_of_data, 0, 0};
       break;
     case ERROR_OPERATION_ABORTED:
       // What a console control event does to a pending console read.
@@ -235,6 +244,53 @@ ReadResult read_raw_bytes(Handle handle, char* buffer, std::size_t capacity) {
       break;
   }
   return {ReadResult::Outcome::failed, 0, error};
+}
+
+// A second handle of the file behind `shared`, with a file position of its
+// own, made at the first positioned read of that handle and kept for the
+// process (the run reads one such file). INVALID_HANDLE_VALUE when the share
+// mode of the file's other opens allows no such handle.
+HANDLE private_reader_of(HANDLE shared) {
+  static HANDLE reader_for = nullptr;
+  static HANDLE reader = INVALID_HANDLE_VALUE;
+  if (reader_for != shared) {
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    reader_for = shared;
+    reader =
+        ReOpenFile(shared, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  }
+  return reader;
+}
+
+}  // namespace
+
+ReadResult read_bytes_at(Handle handle, std::int64_t offset, char* buffer, std::size_t capacity) {
+  const DWORD wanted = static_cast<DWORD>(std::min(capacity, kLargestTransfer));
+  // On a handle opened for synchronous use, a read at an offset still moves
+  // the handle's position to the end of what it read.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  DWORD count = 0;
+  const HANDLE shared = os_handle(handle);
+  if (const HANDLE reader = private_reader_of(shared); reader != INVALID_HANDLE_VALUE) {
+    const BOOL done = ReadFile(reader, buffer, wanted, &count, &at);
+    return read_outcome(reader, done, count);
+  }
+  LARGE_INTEGER before{};
+  const bool known = SetFilePointerEx(shared, LARGE_INTEGER{}, &before, FILE_CURRENT) != 0;
+  const BOOL done = ReadFile(shared, buffer, wanted, &count, &at);
+  const DWORD error = GetLastError();
+  if (known) SetFilePointerEx(shared, before, nullptr, FILE_BEGIN);
+  SetLastError(error);
+  return read_outcome(shared, done, count);
+}
+
+ReadResult read_raw_bytes(Handle handle, char* buffer, std::size_t capacity) {
+  const DWORD wanted = static_cast<DWORD>(std::min(capacity, kLargestTransfer));
+  DWORD count = 0;
+  const BOOL done = ReadFile(os_handle(handle), buffer, wanted, &count, nullptr);
+  return read_outcome(os_handle(handle), done, count);
 }
 
 std::uint32_t close_handle(Handle handle) {
