@@ -40,6 +40,23 @@ mergeInto(LibraryManager.library, {
     return performance.now() + (Module.examdrawTimeShift || 0);
   },
 
+  // The calendar time, in milliseconds since 1970-01-01 00:00:00 UTC: a
+  // double, exact far past 2038 and the year 10000. The C library of this
+  // emscripten (3.1.6) has a 32-bit time_t, and its time() and localtime_r()
+  // wrap at 2038-01-19 03:14:08 UTC, so the clock asks here instead.
+  examdraw_host_calendar_milliseconds: function () {
+    return Date.now();
+  },
+
+  // The host's local time, in its time zone, into fields[0..5]: year, month
+  // (from 1), day, hour, minute, second, all read from one instant.
+  examdraw_host_local_time: function (fields) {
+    var now = new Date(Date.now());
+    var values = [now.getFullYear(), now.getMonth() + 1, now.getDate(),
+                  now.getHours(), now.getMinutes(), now.getSeconds()];
+    for (var i = 0; i < values.length; ++i) HEAP32[(fields >> 2) + i] = values[i];
+  },
+
   // The program watches for console events: from now on the host delivers
   // them to it (web/node_launcher.js) instead of leaving them their default.
   // A page has none.

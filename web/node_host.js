@@ -39,8 +39,14 @@ Module["preRun"] = [function () {
   // A device or a pipe opened by its name (the terminal the console output
   // falls back to) takes no position: emscripten takes every file it opens
   // for one that does, and node's positioned write fails on it.
+  // Emscripten cuts each part of a path to 255 characters and opens what is
+  // left, creating it if asked: a name the system refuses as too long left
+  // an empty file of the cut name behind. The system's own answer is given.
   var open = FS.open;
-  FS.open = function () {
+  FS.open = function (path) {
+    if (typeof path === "string" && path.split("/").some(function (part) { return part.length > 255; })) {
+      throw new FS.ErrnoError(ERRNO_CODES.ENAMETOOLONG);
+    }
     var stream = open.apply(this, arguments);
     if (!stream.stream_ops && stream.nfd !== undefined) {
       try {

@@ -22,6 +22,11 @@
 // A signal that arrives before the program watches for console events keeps
 // its default. Node resets the signals that the process was started with
 // ignored, so that instruction is lost before this script runs.
+//
+// SIGUSR1 is node's own: by default it opens node's inspector on
+// 127.0.0.1:9229 and the run goes on. The program leaves SIGUSR1 to the
+// system, whose default ends the process by it; so it does here, from the
+// moment this script runs.
 var examdrawThreads = require("worker_threads");
 if (examdrawThreads.isMainThread) {
   examdrawLaunch();
@@ -31,6 +36,12 @@ if (examdrawThreads.isMainThread) {
 function examdrawLaunch() {
   var fs = require("fs");
   var os = require("os");
+
+  // With its listener gone, node leaves the signal its default action.
+  process.on("SIGUSR1", function () {
+    process.removeAllListeners("SIGUSR1");
+    process.kill(process.pid, "SIGUSR1");
+  });
 
   function reopenedByNode(fd) {
     try {

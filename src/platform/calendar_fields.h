@@ -1,6 +1,6 @@
 // The C library's broken-down time as the stamp reads it: the year in full,
-// the month counted from 1. OS-free: each OS's clock fills the std::tm its own
-// way and hands it here.
+// the month counted from 1. OS-free: the POSIX clock fills the std::tm and
+// hands it here (the wasm clock asks its host for the fields instead).
 #pragma once
 
 #include <cstdint>

@@ -62,10 +62,9 @@ TEST(ConsoleEvents, EndTheRunWithTheirMessageAndStatus) {
 // A console signal ignored when the program starts (nohup, a background job
 // of a shell) stays ignored; the others still end the run.
 TEST(ConsoleEvents, SignalsIgnoredAtStartStayIgnored) {
-  if (!runs_natively()) {
-    GTEST_SKIP() << "signal dispositions are a POSIX matter, and node resets those it was "
-                    "started with before the program can see them";
-  }
+  if (program_kind() == ProgramKind::node)
+    GTEST_SKIP() << node_lacks(NodeDifference::ignored_signals);
+  if (!runs_natively()) GTEST_SKIP() << "signal dispositions are a POSIX matter";
   struct Case {
     std::string name;
     std::vector<int> ignored;

@@ -106,6 +106,25 @@ TEST(ConsoleStreams, ClosedDescriptorWithoutTerminal) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+// The null device opened for reading and writing (a shell's `<>/dev/null`) is
+// an open standard input with nothing in it, not a closed one.
+TEST(ConsoleStreams, NullDeviceOpenBothWaysIsAnEmptyInput) {
+  if (program_kind() == ProgramKind::node) {
+    GTEST_SKIP() << node_lacks(NodeDifference::null_device_both_ways);
+  }
+  if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX descriptors)";
+  TempDir dir;
+  const int null_device = open("/dev/null", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(null_device, 0);
+  const RunResult run = run_program({.directory = dir.path(), .input_descriptor = null_device});
+  close(null_device);
+  EXPECT_EQ(run.out, kGroupPrompt);
+  EXPECT_EQ(run.err.substr(0, 68),
+            "forrtl: severe (24): end-of-file during read, unit -4, file CONIN$\r\n");
+  EXPECT_EQ(run.status, 24);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 TEST(ConsoleStreams, ClosedStandardOutputWritesToTheTerminal) {
   if (program_kind() == ProgramKind::windows) {
     GTEST_SKIP() << "needs a POSIX program (POSIX terminals)";

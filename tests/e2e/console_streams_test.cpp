@@ -15,6 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ConsoleOutput, OntoAFileAsTheShellOpensIt) {
+  if (program_kind() == ProgramKind::node) {
+    GTEST_SKIP() << node_lacks(NodeDifference::console_output_not_cut);
+  }
   if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX redirections)";
   struct Case {
     const char* what;

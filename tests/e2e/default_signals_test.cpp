@@ -1,7 +1,9 @@
 // Signals the program leaves to the system, sent while it waits for the group
-// code: a terminate request, which it never handles, and a processor
-// exception when FOR_IGNORE_EXCEPTIONS asks it not to report one. The process
-// ends by the signal itself, with nothing written after the prompt.
+// code: a terminate request and the first user signal, which it never
+// handles (node's own default for the latter opens its inspector), and a
+// processor exception when FOR_IGNORE_EXCEPTIONS asks it not to report one.
+// The process ends by the signal itself, with nothing written after the
+// prompt.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -17,18 +19,22 @@ namespace e2e {
 namespace {
 
 TEST(DefaultSignals, EndTheProcessAtThePrompt) {
-  if (!runs_natively()) GTEST_SKIP() << "signals are a POSIX matter";
+  if (program_kind() == ProgramKind::windows) GTEST_SKIP() << "signals are a POSIX matter";
   struct Case {
     std::string name;
     std::vector<std::pair<std::string, std::string>> environment;
     int signal_number;
+    bool native_only;
   };
   const Case cases[] = {
-      {"terminate request", {}, SIGTERM},
-      {"access violation ignored on request", {{"FOR_IGNORE_EXCEPTIONS", "yes"}}, SIGSEGV},
+      {"terminate request", {}, SIGTERM, false},
+      {"first user signal", {}, SIGUSR1, false},
+      // Under node a processor exception is a trap of the wasm code (NodeLimits).
+      {"access violation ignored on request", {{"FOR_IGNORE_EXCEPTIONS", "yes"}}, SIGSEGV, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.native_only && !runs_natively()) continue;
     TempDir dir;
     TerminalSession session({.environment = c.environment, .directory = dir.path()});
     ASSERT_TRUE(session.started());

@@ -173,6 +173,9 @@ TEST(FifoStreams, ResultFileThatIsAFifoGoesToItsReader) {
 // the pipe's buffer and is lost when the last end closes. The run must not
 // end with success then, however small the table.
 TEST(FifoStreams, ResultFileLeftUnreadInAFifoIsAWriteFailure) {
+  if (program_kind() == ProgramKind::node) {
+    GTEST_SKIP() << node_lacks(NodeDifference::fifo_result_left_unread);
+  }
   if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX FIFOs)";
   for (const int students : {3, 1000}) {
     SCOPED_TRACE(students);
@@ -295,6 +298,9 @@ TEST(FifoStreams, ConsoleOutputInAFifoCountsOnceItsReaderTookIt) {
 // waiting for one, which may never come: the diagnostic goes to standard
 // error without it, and the run ends with its status.
 TEST(FifoStreams, DiagnosticFilesThatAreFifosWithoutReaderHoldNothingUp) {
+  if (program_kind() == ProgramKind::node) {
+    GTEST_SKIP() << node_lacks(NodeDifference::fifo_diagnostic_file);
+  }
   if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX FIFOs)";
   for (const std::string variable : {"FOR_DIAGNOSTIC_LOG_FILE", "FORT0"}) {
     SCOPED_TRACE(variable);

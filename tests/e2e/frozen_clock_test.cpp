@@ -1,8 +1,9 @@
-// With the clock frozen (libfaketime), the seeds depend on the calendar time
-// alone (no milliseconds elapse), so the whole result file is predictable.
-// With the calendar frozen and the elapsed clock running, the table is the
-// draw of the frozen seconds plus the milliseconds the run took to its
-// seeding, which the test bounds from what it saw of the run.
+// With the clock frozen (libfaketime natively, node_frozen_clock.js under
+// node), the seeds depend on the calendar time alone (no milliseconds elapse),
+// so the whole result file is predictable. With the calendar frozen and the
+// elapsed clock running, the table is the draw of the frozen seconds plus the
+// milliseconds the run took to its seeding, which the test bounds from what it
+// saw of the run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -36,6 +37,8 @@ namespace {
 // tests are built for (tests/CMakeLists.txt, from the toolchain's library
 // folder).
 const char* const kFakeTimeLibrary = EXAMDRAW_FAKETIME_LIBRARY;
+// Its stand-in for the node program, preloaded into node's threads.
+const char* const kNodeFrozenClock = EXAMDRAW_NODE_FROZEN_CLOCK;
 
 // Stops Date.now() under node (tests/e2e/node_frozen_calendar.js).
 const char* const kNodeFrozenCalendar = EXAMDRAW_NODE_FROZEN_CALENDAR;
@@ -85,6 +88,7 @@ std::string row(int order, int problem) {
 class FrozenClock : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (program_kind() == ProgramKind::node) return;
     if (!runs_natively()) GTEST_SKIP() << "libfaketime works on native POSIX runs only";
     if (sanitized_program()) {
       GTEST_SKIP()
@@ -100,50 +104,78 @@ class FrozenClock : public ::testing::Test {
     }
   }
 
-  RunResult run_at(const std::string& moment, const std::string& input, const TempDir& dir) {
-    return run_program({.program = preloadable_program_path(),
-                        .input = input,
-                        // Both clocks stand still: the seed adds the milliseconds elapsed
-                        // since start-up. libfaketime for arm64 (under qemu-user) leaves the
-                        // monotonic clock running unless told, and under an emulator a few
-                        // milliseconds do pass before the draw.
-                        .environment = {{"LD_PRELOAD", kFakeTimeLibrary},
-                                        {"FAKETIME", moment},
-                                        {"DONT_FAKE_MONOTONIC", "0"},
-                                        {"TZ", "UTC"}},
-                        .directory = dir.path()});
+  // The clock stands at `seconds` since 1970-01-01 00:00:00 UTC, given as a
+  // number: libfaketime's date format stops at the year 9999.
+  RunResult run_at(std::int64_t seconds, const std::string& input, const TempDir& dir) {
+    // Both clocks stand still: the seed adds the milliseconds elapsed since
+    // start-up. libfaketime for arm64 (under qemu-user) leaves the monotonic
+    // clock running unless told, and under an emulator a few milliseconds do
+    // pass before the draw.
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"FAKETIME_FMT", "%s"}, {"FAKETIME", std::to_string(seconds)}, {"TZ", "UTC"}};
+    RunOptions options{
+        .program = preloadable_program_path(), .input = input, .directory = dir.path()};
+    if (program_kind() == ProgramKind::node) {
+      options.launcher_arguments = {"--require", kNodeFrozenClock};
+    } else {
+      environment.push_back({"LD_PRELOAD", kFakeTimeLibrary});
+      environment.push_back({"DONT_FAKE_MONOTONIC", "0"});
+    }
+    options.environment = environment;
+    return run_program(options);
   }
 };
 
 TEST_F(FrozenClock, WholeFileAndConsoleAreExact) {
   struct Case {
-    std::string moment;
+    int year, month, day, hour, minute, second;
     std::string date, time;
     std::string group;
     int n;
   };
   const Case cases[] = {
-      {"2024-03-05 09:07:04", "2024-03-05", "09:07:04", "X1", 3},
-      {"2024-12-31 23:59:59", "2024-12-31", "23:59:59", "ABCDEF", 30},
-      {"2026-01-01 00:00:00", "2026-01-01", "00:00:00", "G", 1},
+      {2024, 3, 5, 9, 7, 4, "2024-03-05", "09:07:04", "X1", 3},
+      {2024, 12, 31, 23, 59, 59, "2024-12-31", "23:59:59", "ABCDEF", 30},
+      {2026, 1, 1, 0, 0, 0, "2026-01-01", "00:00:00", "G", 1},
       // Every field at 9, the largest value that is padded with a "0".
-      {"2029-09-09 09:09:09", "2029-09-09", "09:09:09", "G9", 9},
+      {2029, 9, 9, 9, 9, 9, "2029-09-09", "09:09:09", "G9", 9},
+      // The last second of signed 32-bit seconds, and the first past them: the
+      // seed's 32 bits turn negative, the calendar goes on.
+      {2038, 1, 19, 3, 14, 7, "2038-01-19", "03:14:07", "T31", 5},
+      {2038, 1, 19, 3, 14, 8, "2038-01-19", "03:14:08", "T32", 5},
+      {2040, 3, 5, 9, 7, 4, "2040-03-05", "09:07:04", "Y2040", 7},
+      // 2^32 seconds: the seed's 32 bits are all 0.
+      {2106, 2, 7, 6, 28, 16, "2106-02-07", "06:28:16", "Z", 4},
+      // A five-digit year: the date text keeps its first 10 characters.
+      {10000, 3, 5, 9, 7, 4, "10000-03-0", "09:07:04", "Y10K", 6},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    const RunResult run = run_at(c.moment, c.group + "\n" + std::to_string(c.n) + "\n", dir);
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, kPrompts + "\r\n" + c.date + "   " + c.time + "\r\n");
+    std::tm fields{};
+    fields.tm_year = c.year - 1900;
+    fields.tm_mon = c.month - 1;
+    fields.tm_mday = c.day;
+    fields.tm_hour = c.hour;
+    fields.tm_min = c.minute;
+    fields.tm_sec = c.second;
+    const std::int64_t seconds = timegm(&fields);
+    const std::string moment = c.date + " " + c.time + " (" + std::to_string(seconds) + " s)";
 
-    const std::vector<std::int32_t> table = expected_draw(calendar_seconds_of(c.moment), c.n);
+    TempDir dir;
+    const RunResult run = run_at(seconds, c.group + "\n" + std::to_string(c.n) + "\n", dir);
+    ASSERT_TRUE(run.exited) << moment;
+    EXPECT_EQ(run.status, 0) << moment;
+    EXPECT_EQ(run.err, "") << moment;
+    EXPECT_EQ(run.out, kPrompts + "\r\n" + c.date + "   " + c.time + "\r\n") << moment;
+
+    // The seed takes the low 32 bits of the seconds.
+    const std::vector<std::int32_t> table =
+        expected_draw(static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds)), c.n);
 
     std::string expected = " GRUPA " + padded_group_code(c.group) + "\r\n\r\n" +
                            " Nr_de_ordine_jurnal  Numar_Problema_Examen\r\n";
     for (int i = 1; i <= c.n; ++i) expected += row(i, table[static_cast<std::size_t>(i - 1)]);
     expected += "\r\n " + c.date + "   " + c.time + "\r\n";
-    EXPECT_EQ(read_file(dir / result_file_name(c.group)), expected) << c.moment;
+    EXPECT_EQ(read_file(dir / result_file_name(c.group)), expected) << moment;
   }
 }
 

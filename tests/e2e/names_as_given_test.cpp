@@ -55,6 +55,24 @@ TEST(NamesAsGiven, ReplacementNameLongerThanShownIsNotCut) {
   EXPECT_FALSE(fs::exists(dir / result_file_name("R1")));
 }
 
+// A name with a part longer than the system takes is refused before anything
+// is created: no file is left under the name cut to the system's length.
+TEST(NamesAsGiven, OverLongNameLeavesNoFile) {
+  if (program_kind() == ProgramKind::windows) {
+    GTEST_SKIP() << "POSIX names; WindowsFileNames holds the Windows rules";
+  }
+  const std::string name(300, 'p');
+  for (const char* variable : {"FOR_PRINT", "FOR_READ"}) {
+    SCOPED_TRACE(variable);
+    TempDir dir;
+    const RunResult run = run_program(
+        {.input = "P1\n3\n", .environment = {{variable, name}}, .directory = dir.path()});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 43) << run.err;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
 TEST(NamesAsGiven, SymbolicLinkBeforeDotDotIsFollowed) {
   if (!runs_natively()) {
     GTEST_SKIP() << "POSIX symbolic links; Windows itself folds \"..\" in a name as text";

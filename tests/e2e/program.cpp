@@ -56,6 +56,41 @@ ProgramKind program_kind() {
   return ProgramKind::windows;
 }
 
+std::string node_lacks(NodeDifference difference) {
+  struct Row {
+    NodeDifference difference;
+    const char* text;
+  };
+  static constexpr Row kRows[] = {
+      {NodeDifference::file_locks, "no file locks: node has neither fcntl locks nor flock"},
+      {NodeDifference::fifo_result_left_unread,
+       "a FIFO result file left unread ends 0: node cannot tell what a pipe holds unread "
+       "(no FIONREAD)"},
+      {NodeDifference::fifo_diagnostic_file,
+       "a FIFO log without a reader hangs the error path: emscripten drops O_NONBLOCK "
+       "when it opens a file with node"},
+      {NodeDifference::ignored_signals,
+       "signals ignored at start are not kept: node resets them before any script runs"},
+      {NodeDifference::null_device_both_ways,
+       "/dev/null open both ways on a standard stream is taken for a closed one: node puts "
+       "the same there for a closed descriptor before any script runs"},
+      {NodeDifference::output_onto_result_file,
+       "standard output onto the result file is not seen: emscripten's fstat looks up a "
+       "stream's name, not its descriptor"},
+      {NodeDifference::names_not_utf8,
+       "names that are not UTF-8 become U+FFFD: node's file names are strings"},
+      {NodeDifference::console_output_not_cut,
+       "console output onto a longer file is not cut: emscripten's fstat looks up a "
+       "stream's name, not its descriptor"},
+  };
+  for (const Row& row : kRows) {
+    if (row.difference == difference) {
+      return std::string("the node program: ") + row.text + " (docs/building-and-testing.md)";
+    }
+  }
+  return "the node program differs here";
+}
+
 bool every_tool_required() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::string_view(ci) == "true";

@@ -26,6 +26,21 @@ std::string cross_emulator();
 // a kind runs a Windows executable.
 enum class ProgramKind { native, windows, node };
 ProgramKind program_kind();
+// What the node program cannot do as the native program does, because node
+// cannot give it (docs/building-and-testing.md lists each with why). A test
+// of one skips under node with node_lacks(it) as its reason.
+enum class NodeDifference {
+  file_locks,               // two runs for one group write one file together
+  fifo_result_left_unread,  // ends 0 though its reader left the table unread
+  fifo_diagnostic_file,     // a FIFO log without a reader holds the error path
+  ignored_signals,          // signals ignored at start are reset by node
+  null_device_both_ways,    // /dev/null open both ways is taken for closed
+  output_onto_result_file,  // standard output onto the result file: not seen
+  names_not_utf8,           // a name's bytes that are not UTF-8 become U+FFFD
+  console_output_not_cut,   // console output onto a longer file is not cut
+};
+std::string node_lacks(NodeDifference difference);
+
 // CI=true: CI installs every optional tool, so a test that misses one fails
 // there instead of skipping.
 bool every_tool_required();

@@ -57,6 +57,8 @@ TEST(ResultFile, OlderContentIsReplacedWhole) {
 // cut would split, not half of it: the file name and the header hold whole
 // characters, blank-filled like a shorter code.
 TEST(ResultFile, GroupCodeInUtf8KeepsWholeCharacters) {
+  if (program_kind() == ProgramKind::node)
+    GTEST_SKIP() << node_lacks(NodeDifference::names_not_utf8);
   if (!runs_natively()) GTEST_SKIP() << "needs the native program (UTF-8 file names)";
   struct Case {
     std::string typed;
@@ -210,6 +212,7 @@ TEST(ResultFile, FailuresEndTheRunWithTheirDiagnostic) {
 }
 
 TEST(ResultFile, HeldByAnotherProcessIsAnOpenFailure) {
+  if (program_kind() == ProgramKind::node) GTEST_SKIP() << node_lacks(NodeDifference::file_locks);
   if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX locks)";
   TempDir dir;
   const fs::path file = dir / result_file_name("K1");
@@ -228,6 +231,7 @@ TEST(ResultFile, HeldByAnotherProcessIsAnOpenFailure) {
 // Programs that hold a file with a BSD lock (flock, as editors, sqlite or
 // `flock(1)` do) hold it as firmly as those with a POSIX record lock.
 TEST(ResultFile, HeldWithEitherKindOfLockIsAnOpenFailure) {
+  if (program_kind() == ProgramKind::node) GTEST_SKIP() << node_lacks(NodeDifference::file_locks);
   if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX locks)";
   struct Case {
     const char* what;
@@ -267,6 +271,9 @@ TEST(ResultFile, HeldWithEitherKindOfLockIsAnOpenFailure) {
 // written over the prompts, or the prompts over the table. Opened for
 // appending, the older table is kept whole.
 TEST(ResultFile, StandardOutputOntoTheResultFileIsRefused) {
+  if (program_kind() == ProgramKind::node) {
+    GTEST_SKIP() << node_lacks(NodeDifference::output_onto_result_file);
+  }
   if (!runs_natively()) GTEST_SKIP() << "needs the native program (POSIX redirections)";
   struct Case {
     const char* what;

@@ -4,8 +4,9 @@
 // types the answers, clicks, checks the downloaded file's name and bytes,
 // an error's explanation in both languages and its traceback's source
 // lines, the seeds of quick runs, a browser that refuses the file's memory,
-// the traps of the trap probe's page (examdraw_trap_probe.html, beside the
-// page), and takes the screenshots of the guides.
+// the stamp of a clock past 2038 and in the year 10000, the traps of the
+// trap probe's page (examdraw_trap_probe.html, beside the page), and takes
+// the screenshots of the guides.
 //
 //   node tests/web/page_test.js <page> [<folder for screenshots and timings>]
 //
@@ -132,6 +133,44 @@ function refuseChunksAfter(granted) {
       return Reflect.construct(target, args, newTarget);
     },
   });
+}
+
+// The page's clock stands at `at` (milliseconds since 1970-01-01 UTC), in
+// the page and in any worker the page starts; the stamp the program should
+// write for it, in the page's own time zone, is left in
+// window.examdrawStoodStamp.
+function standClockAt(at) {
+  function stand(at) {
+    const RealDate = Date;
+    self.Date = class extends RealDate {
+      constructor(...fields) {
+        if (fields.length === 0) super(at);
+        else super(...fields);
+      }
+      static now() {
+        return at;
+      }
+    };
+  }
+  const moment = new Date(at);
+  const two = (value) => String(value).padStart(2, "0");
+  window.examdrawStoodStamp =
+    (moment.getFullYear() + "-" + two(moment.getMonth() + 1) + "-" + two(moment.getDate())).slice(0, 10) +
+    "   " + two(moment.getHours()) + ":" + two(moment.getMinutes()) + ":" + two(moment.getSeconds());
+  stand(at);
+  // A worker's script (a blob: or data: URL in a page of one file) is read
+  // here and started after the same stand: a page opened from file:// may not
+  // import a script into a worker.
+  const RealWorker = window.Worker;
+  window.Worker = class extends RealWorker {
+    constructor(url, options) {
+      const request = new XMLHttpRequest();
+      request.open("GET", String(url), false);
+      request.send();
+      const script = "(" + stand + ")(" + at + ");\n" + request.responseText;
+      super(URL.createObjectURL(new Blob([script], { type: "text/javascript" })), options);
+    }
+  };
 }
 
 async function main() {
@@ -272,6 +311,22 @@ async function main() {
     check(await refusing.$eval("#result", (e) => e.hidden), "no download after a refused chunk");
     check(refusedErrors.length === 0, "no script error while the memory is refused: " + refusedErrors.join("; "));
     await refusing.close();
+
+    // The page's clock past 2038 and in a five-digit year: the stamp is the
+    // clock's, not the one a 32-bit calendar time wraps to (1901, 1904...).
+    for (const at of [Date.UTC(2040, 2, 5, 9, 7, 4), Date.UTC(10000, 2, 5, 9, 7, 4)]) {
+      const shiftedErrors = [];
+      const shifted = await openPage(browser, pagePath, shiftedErrors, standClockAt, at);
+      const result = await run(shifted, "T", 3);
+      const stamp = await shifted.evaluate(() => window.examdrawStoodStamp);
+      const table = await shifted.$eval("#table", (e) => e.textContent);
+      const shown = await shifted.$eval("#console", (e) => e.textContent);
+      check(result.status === 0 && table.endsWith("\r\n " + stamp + "\r\n") && shown.endsWith("\r\n" + stamp + "\r\n"),
+            "a clock at " + new Date(at).toISOString() + " stamps " + JSON.stringify(stamp) + ": " +
+            JSON.stringify(table.slice(-24)));
+      check(shiftedErrors.length === 0, "no script error with the clock moved: " + shiftedErrors.join("; "));
+      await shifted.close();
+    }
 
     // Traps of the wasm code, from the trap probe's page: each a processor
     // exception's diagnostic and traceback, and the page's word on faults.

@@ -1,25 +1,28 @@
-// The clocks of a WebAssembly host. Calendar and local time come from the C
-// library (the host's Date underneath); the elapsed time from the host's own
-// time origin, performance.now(): the process's start under node, the page's
-// load in a browser. A page starts the program when the answers have been
-// typed and the button pressed, so a count from the program's own start would
-// hardly vary from run to run, and neither would the seed; counted from the
-// page's load, it varies as much as a console program's count from its start.
+// The clocks of a WebAssembly host, all asked of the host (the Date and the
+// performance.now() of web/host_library.js) rather than of the C library,
+// whose time_t is 32 bits in this emscripten and wraps in 2038. The elapsed
+// time counts from the host's own time origin: the process's start under
+// node, the page's load in a browser. A page starts the program when the
+// answers have been typed and the button pressed, so a count from the
+// program's own start would hardly vary from run to run, and neither would the
+// seed; counted from the page's load, it varies as much as a console
+// program's count from its start.
 #include "platform/clock.h"
 
-#include <time.h>
-
 #include <cmath>
-#include <ctime>
+#include <cstdint>
 
-#include "platform/calendar_fields.h"
 #include "platform/posix/process_start.h"
 
 namespace platform {
 
 namespace {
 
-// The host's time origin (web/host_library.js).
+// Milliseconds since 1970-01-01 00:00:00 UTC, as a double: 53 bits, exact.
+extern "C" double examdraw_host_calendar_milliseconds();
+// Year, month (from 1), day, hour, minute and second of the local time.
+extern "C" void examdraw_host_local_time(std::int32_t* fields);
+// The host's time origin.
 extern "C" double examdraw_host_elapsed_milliseconds();
 
 }  // namespace
@@ -27,10 +30,11 @@ extern "C" double examdraw_host_elapsed_milliseconds();
 void record_process_start() {}
 
 std::int32_t calendar_seconds() {
-  const std::time_t now = std::time(nullptr);
-  if (now == static_cast<std::time_t>(-1)) return -1;
+  const double milliseconds = examdraw_host_calendar_milliseconds();
+  if (!std::isfinite(milliseconds)) return -1;
+  const auto seconds = static_cast<std::int64_t>(std::floor(milliseconds / 1000));
   // The seed arithmetic works on the low 32 bits, wrapping past 2038.
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(now)));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds)));
 }
 
 std::uint32_t elapsed_milliseconds() {
@@ -40,10 +44,11 @@ std::uint32_t elapsed_milliseconds() {
 }
 
 LocalTime local_time() {
-  const std::time_t now = std::time(nullptr);
-  std::tm fields{};
-  localtime_r(&now, &fields);
-  return local_time_of(fields);
+  std::int32_t fields[6] = {};
+  examdraw_host_local_time(fields);
+  return LocalTime{static_cast<std::int16_t>(fields[0]), static_cast<std::int16_t>(fields[1]),
+                   static_cast<std::int16_t>(fields[2]), static_cast<std::int16_t>(fields[3]),
+                   static_cast<std::int16_t>(fields[4]), static_cast<std::int16_t>(fields[5])};
 }
 
 }  // namespace platform
