@@ -205,6 +205,8 @@ async function main() {
     check(failed.status === 59, "letters for the count end with status 59: " + failed.status);
     const romanian = await page.$eval("#explanation", (e) => e.textContent);
     check(romanian.startsWith("Eroarea 59"), "the Romanian explanation of 59: " + JSON.stringify(romanian.slice(0, 40)));
+    check(!/[^\n]\n[^\n]/.test(romanian) && /„Trageți la sorți”/.test(romanian) && !/list-directed/.test(romanian),
+          "the page's words for 59, reflowed, naming the button: " + JSON.stringify(romanian));
     check(await page.$eval("#result", (e) => e.hidden), "no download after a failure");
     await page.click("#lang-en");
     const english = await page.$eval("#explanation", (e) => e.textContent);
@@ -293,8 +295,9 @@ async function main() {
         const trapRows = tracebackRows(text);
         check(trapRows.length >= 1 && /^[1-9]\d*$/.test(trapRows[0].line) && trapRows[0].source === "trap_probe.cpp",
               fault + ": the first row is in the probe's source, with its line: " + JSON.stringify(trapRows[0]));
-        check((await probe.$eval("#explanation", (e) => e.textContent)).startsWith("Orice alt număr"),
-              fault + ": the explanation of a fault in the program");
+        const faultWords = await probe.$eval("#explanation", (e) => e.textContent);
+        check(faultWords.startsWith("Programul s-a oprit din cauza unei defecțiuni") && faultWords.includes("https://examdraw.example/issues"),
+              fault + ": the explanation of a fault in the program, and where to report it");
       }
       check(probeErrors.length === 0, "no script error from the traps: " + probeErrors.join("; "));
       await probe.close();
