@@ -61,10 +61,11 @@ endfunction()
 # once per run, its standard input the typed answers, its files in memory,
 # linked as target <name>. The wasm goes into the page by
 # cmake/web_page.cmake, with the page's own code (web/page.html), the error
-# explanations and the line table. The optimiser that runs after the link
-# moves the code away from its DWARF, so the table comes from a twin link,
-# <name>_lines, that asks for a source map (which the optimiser keeps up to
-# date); web/line_table.py checks that the twin's code is the page's.
+# explanations (web/error_explanations.json) and the line table. The
+# optimiser that runs after the link moves the code away from its DWARF, so
+# the table comes from a twin link, <name>_lines, that asks for a source map
+# (which the optimiser keeps up to date); web/line_table.py checks that the
+# twin's code is the page's.
 function(examdraw_page name source output)
   foreach(_link ${name} ${name}_lines)
     add_executable(${_link} ${source})
@@ -92,12 +93,12 @@ function(examdraw_page name source output)
             -DPROGRAM_JS=${CMAKE_CURRENT_BINARY_DIR}/${name}.js
             -DPROGRAM_WASM=${CMAKE_CURRENT_BINARY_DIR}/${name}.wasm
             -DLINE_TABLE=${_table}
-            -DEXPLANATIONS=${CMAKE_CURRENT_SOURCE_DIR}/docs/error-explanations.txt
+            -DEXPLANATIONS=${CMAKE_CURRENT_SOURCE_DIR}/web/error_explanations.json
             -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${output}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
     DEPENDS ${name} ${_table} ${CMAKE_CURRENT_SOURCE_DIR}/web/page.html
             ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
-            ${CMAKE_CURRENT_SOURCE_DIR}/docs/error-explanations.txt
+            ${CMAKE_CURRENT_SOURCE_DIR}/web/error_explanations.json
     COMMENT "Making the page ${output}"
     VERBATIM)
 endfunction()

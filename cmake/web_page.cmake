@@ -1,8 +1,10 @@
 # Makes the page, one self-contained file: web/page.html with the program
 # (emscripten's JavaScript, the wasm as base64, and the line table of the
 # program's own code that the traceback reads, made by web/line_table.py) and
-# the error explanations (docs/error-explanations.txt, the one table they
-# come from) put in its place. Run at build time by cmake/web.cmake:
+# the page's error explanations (web/error_explanations.json, written from
+# docs/error-explanations.txt, the one table they come from, by
+# tools/error_explanations.cpp) put in its place. Run at build time by
+# cmake/web.cmake:
 #   cmake -DTEMPLATE=... -DPROGRAM_JS=... -DPROGRAM_WASM=... -DLINE_TABLE=... -DEXPLANATIONS=... -DOUTPUT=... -P web_page.cmake
 cmake_minimum_required(VERSION 3.20)
 file(READ "${TEMPLATE}" _page)
@@ -26,9 +28,13 @@ if(NOT _encoded EQUAL 0)
   message(FATAL_ERROR "base64 could not encode ${PROGRAM_WASM}")
 endif()
 
-string(REPLACE "&" "&amp;" _explanations "${_explanations}")
-string(REPLACE "<" "&lt;" _explanations "${_explanations}")
-string(REPLACE ">" "&gt;" _explanations "${_explanations}")
+# The explanations go into a <script type="application/json">, whose text
+# the page reads as it is: no character reference is decoded there. The tool
+# writes < > & as \u escapes, so no "</script" can end it early.
+string(FIND "${_explanations}" "<" _opening)
+if(NOT _opening EQUAL -1)
+  message(FATAL_ERROR "${EXPLANATIONS} holds \"<\": it cannot be put inside the page")
+endif()
 
 set(_program_part "${_program}
 function examdrawWasmBytes() {

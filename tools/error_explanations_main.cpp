@@ -1,7 +1,9 @@
-// Checks that the guides' error paragraphs and the Windows launcher's
-// explanations are what docs/error-explanations.txt gives, or rewrites them:
+// Checks that the guides' error paragraphs, the Windows launcher's
+// explanations and the page's (web/error_explanations.json) are what
+// docs/error-explanations.txt gives, and that the page has its own words for
+// every way its run can end, or rewrites them:
 //   error_explanations <source folder>           check (status 1 on a difference)
-//   error_explanations --write <source folder>   rewrite the guides and the launcher
+//   error_explanations --write <source folder>   rewrite the guides, the launcher, the page's
 // The test build makes it; `cmake --build build --target write_error_explanations`
 // rewrites, ctest's Packaging.ErrorExplanationsFollowTheirTable checks.
 #include <exception>
@@ -51,6 +53,9 @@ int run(bool write, const fs::path& root) {
   try {
     table = explanations::read_table(read_file(table_path));
     explanations::launcher_part(table);  // what the launcher cannot show is the table's fault
+    std::string faults;
+    for (const std::string& fault : explanations::page_faults(table)) faults += "\n  " + fault;
+    if (!faults.empty()) throw TableError("the page's texts:" + faults);
   } catch (const TableError& error) {
     throw TableError(table_path.string() + ": " + error.what());
   }
@@ -79,6 +84,14 @@ int run(bool write, const fs::path& root) {
     }
   } catch (const TableError& error) {
     throw TableError(launcher_path.string() + ": " + error.what());
+  }
+
+  const fs::path page_path = root / "web/error_explanations.json";
+  const std::string page = explanations::page_json(table);
+  if (write) {
+    rewritten.emplace_back(page_path, page);
+  } else if (!fs::exists(page_path) || read_file(page_path) != page) {
+    differences += "  " + page_path.string() + ": the page's explanations\n";
   }
 
   // Nothing is written unless every file could be made.

@@ -57,6 +57,14 @@ mergeInto(LibraryManager.library, {
     for (var i = 0; i < values.length; ++i) HEAP32[(fields >> 2) + i] = values[i];
   },
 
+  // Whether a browser saves the files the run writes: the page offers them
+  // for download (web/page_host.js says so), and a name the browser would
+  // save otherwise is refused (src/platform/wasm/name_refusal.cpp). Under
+  // node the system writes them, as for the native program.
+  examdraw_host_saves_files_in_browser: function () {
+    return Module.examdrawSavesFilesInBrowser ? 1 : 0;
+  },
+
   // The program watches for console events: from now on the host delivers
   // them to it (web/node_launcher.js) instead of leaving them their default.
   // A page has none.

@@ -4,6 +4,11 @@
 // refused the run on the way through Module.examdrawHostFailure ("memory":
 // the browser's memory for an in-memory file).
 //
+// The page offers the file the run wrote for download under its name, which
+// a browser saves as it is only without certain characters: the program
+// refuses the others (web/host_library.js).
+Module["examdrawSavesFilesInBrowser"] = true;
+
 // A trap of the wasm code (a RuntimeError) is reported by the program itself,
 // as a processor exception is on the other systems.
 Module["quit"] = function (status, toThrow) {

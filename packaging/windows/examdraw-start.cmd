@@ -286,9 +286,9 @@ echo 25x, abc), un semn + sau - singur, o paranteza. Sau un cod de grupa mai lun
 echo de 2049 de caractere. Incepeti din nou si scrieti numarul in cifre.
 echo/
 echo Error 59, "list-directed I/O syntax error". The answer is not a number where a
-echo number is needed: letters or other signs in the count (douazeci, 25x, abc), a
-echo lone sign, a bracket. Or a group code longer than 2049 characters. Start
-echo again and type the count in digits.
+echo number is needed: letters or other signs in the count (seven, 25x, abc), a
+echo lone sign, a bracket. Or a group code longer than 2049 characters. Start again
+echo and type the count in digits.
 exit /b 0
 :explain_64
 echo Eroarea 64, "input conversion error". Numarul de studenti arata ca un numar,
@@ -297,9 +297,8 @@ echo miliarde sau un numar intre apostrofuri ('25'). Incepeti din nou si scrieti
 echo numarul numai cu cifre.
 echo/
 echo Error 64, "input conversion error". The count looks like a number but cannot
-echo be used: a sign in the middle (5-3), a number beyond about two thousand
-echo million, or a count in apostrophes ('25'). Start again and type the count in
-echo digits only.
+echo be used: a sign in the middle (5-3), a number beyond about two billion, or a
+echo count in apostrophes ('25'). Start again and type the count in digits only.
 exit /b 0
 :explain_22
 echo Eroarea 22, "input record too long". Un rand de raspuns a fost atat de lung
@@ -312,12 +311,13 @@ echo computer had no memory for it; this happens only when the answers come from
 echo file, not when you type them. Start again with each answer on a short line.
 exit /b 0
 :explain_179
-echo Eroarea 179, "Cannot allocate array - overflow on array size calculation.".
-echo Numarul de studenti este prea mare. Verificati numarul scris si incepeti din
-echo nou.
+echo Eroarea 179, "Cannot allocate array - overflow on array size calculation".
+echo Numarul de studenti este prea mare: programul trage la sorti pentru cel mult
+echo 12.485.370 de studenti. Verificati numarul scris si incepeti din nou.
 echo/
-echo Error 179, "Cannot allocate array - overflow on array size calculation.".
-echo The count is too large. Check the number you typed and start again.
+echo Error 179, "Cannot allocate array - overflow on array size calculation". The
+echo count is too large: the program draws for at most 12,485,370 students. Check
+echo the number you typed and start again.
 exit /b 0
 :explain_41
 echo Eroarea 41, "insufficient virtual memory". Calculatorul nu a avut memoria de
@@ -363,9 +363,9 @@ echo fisierului. Rulati programul intr-un dosar al dumneavoastra, de exemplu
 echo Documente.
 echo/
 echo Error 9, "permission to access file denied". The file may not be created in
-echo this folder (for example C:\Program Files, a write-protected stick or a
-echo folder of someone else), or a folder with exactly the file's name is there.
-echo Run the program in a folder of your own, such as Documents.
+echo this folder (for example C:\Program Files, a write-protected stick or someone
+echo else's folder), or a folder with exactly the file's name is there. Run the
+echo program in a folder of your own, such as Documents.
 exit /b 0
 :explain_47
 echo Eroarea 47, "write to READONLY file". Fisierul acestei grupe este doar pentru
@@ -448,8 +448,10 @@ echo launcher does not open it. Start again when you want.
 exit /b 0
 :explain_other
 echo Orice alt numar, de exemplu 157 ("Program Exception"), este o defectiune a
-echo programului: va rugam sa o semnalati, cu tot mesajul si tabelul de sub el.
+echo programului: va rugam sa o semnalati la https://examdraw.example/issues, cu
+echo tot mesajul si tabelul de sub el.
 echo/
 echo Any other number, such as 157 ("Program Exception"), is a fault in the
-echo program: please report it with the whole message and the table under it.
+echo program: please report it at https://examdraw.example/issues with the whole
+echo message and the table under it.
 exit /b 0

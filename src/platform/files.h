@@ -43,7 +43,9 @@ struct OpenResult {
 // `access_denied`, for either access. On Windows a name that the system would
 // take for something other than that file (windows_file_names.h: a stray
 // colon, a device in a folder) fails, before anything is opened, with an
-// error classified `bad_name`.
+// error classified `bad_name`; so does, in the page (a browser host that
+// saves the files), a name the browser would save under another name
+// (browser_file_names.h).
 //
 // `access` is what a regular file is opened with. An existing object that is
 // not a regular file (on POSIX a FIFO or a device) is opened the way the

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +85,185 @@ TEST(ErrorExplanationsTable, FaultsAreRefusedWithTheLineAtFault) {
     } catch (const TableError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
+  }
+}
+
+TEST(ErrorExplanationsTable, PageWordingsBesideTheConsoles) {
+  const std::vector<Entry> got = read_table(
+      "@ 24 ro\nConsolă.\n@ 24 en\nConsole.\n@ 24 ro page\nPagină,\nrândul doi.\n\n"
+      "@ 24 en page\nPage.\n@ other ro\nA.\n@ other en\nO.\n");
+  ASSERT_EQ(got.size(), 2U);
+  EXPECT_EQ(got[0].ro, "Consolă.");
+  EXPECT_EQ(got[0].en, "Console.");
+  EXPECT_EQ(got[0].page_text(Language::ro), "Pagină,\nrândul doi.");
+  EXPECT_EQ(got[0].page_text(Language::en), "Page.");
+  // Without a page wording the page shows the console's.
+  EXPECT_EQ(got[1].page_text(Language::ro), "A.");
+  EXPECT_EQ(got[1].page_text(Language::en), "O.");
+  // The guides and the launcher keep the console's words.
+  EXPECT_EQ(guide_block(got, Language::en), "Console.\n\nO.");
+}
+
+TEST(ErrorExplanationsTable, PageWordingFaultsAreRefused) {
+  struct Case {
+    std::string table, message;
+  };
+  const std::string other = "@ other ro\nA.\n@ other en\nO.\n";
+  const std::string console = "@ 24 ro\nR.\n@ 24 en\nE.\n";
+  const Case cases[] = {
+      {console + "@ 24 ro page\nP.\n" + other, "error 24 has a ro page text but no en one"},
+      {console + "@ 24 en page\nP.\n" + other, "error 24 has a en page text but no ro one"},
+      {console + "@ 24 ro page\n\n@ 24 en page\nP.\n" + other, "error 24 has an empty page text"},
+      {console + "@ 24 ro page\nP.\n@ 24 ro page\nQ.\n" + other, "@ 24 ro page appears twice"},
+      {"@ 24 ro page\nP.\n@ 24 en page\nP.\n" + other, "error 24 has no ro text"},
+      {console + "@ 24 ro pages\nP.\n" + other, "not an entry line: @ 24 ro pages"},
+      {console + "@ 24 page ro\nP.\n" + other, "not an entry line: @ 24 page ro"},
+      {console + "@ 24 ro  page\nP.\n" + other, "not an entry line: @ 24 ro  page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    try {
+      read_table(c.table);
+      ADD_FAILURE() << "accepted";
+    } catch (const TableError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+// A table with a page text fit for every way the page's run can end.
+std::vector<Entry> page_table() {
+  std::vector<Entry> table;
+  for (const std::string_view key : kPageStatuses) {
+    const std::string k(key);
+    table.push_back({k, "Eroarea " + k + ", „runtime text”. Începeți din nou.",
+                     "Error " + k + ", \"runtime text\". Start again.",
+                     "Eroarea " + k + ". Corectați, apoi apăsați din nou „Trageți la sorți”.",
+                     "Error " + k + ". Correct it, then press \"Draw\" again."});
+  }
+  return table;
+}
+
+TEST(ErrorExplanationsPage, EveryWayThePageCanEndNeedsWordsFitForThePage) {
+  EXPECT_EQ(page_faults(page_table()), std::vector<std::string>{});
+  struct Case {
+    std::string name;
+    std::string_view key;
+    Language language;
+    std::string page_text;  // empty: the console's text serves
+    std::vector<std::string> faults;
+  };
+  const Case cases[] = {
+      {"the console's text",
+       "24",
+       Language::ro,
+       "",
+       {"error 24's ro page text says \"Începeți din nou\", which is the console's",
+        "error 24's ro page text quotes the runtime's \"runtime text\"",
+        "error 24's ro page text does not name the button „Trageți la sorți”"}},
+      {"a key of the console",
+       "59",
+       Language::en,
+       "Press Ctrl+D, then press \"Draw\" again.",
+       {"error 59's en page text says \"ctrl+\", which is the console's"}},
+      {"a phrase parted at a line's end",
+       "64",
+       Language::en,
+       "Close the\nWindow, then press \"Draw\" again.",
+       {"error 64's en page text says \"window\", which is the console's"}},
+      {"a Windows folder",
+       "43",
+       Language::ro,
+       "Nu în C:\\Program Files. „Trageți la sorți”.",
+       {"error 43's ro page text says \"c:\\\", which is the console's"}},
+      {"the stream's unit",
+       "38",
+       Language::ro,
+       "Fișierul (unit 1). „Trageți la sorți”.",
+       {"error 38's ro page text says \"unit 1\", which is the console's"}},
+      {"the guide's section",
+       "179",
+       Language::en,
+       "See section 8, then press \"Draw\" again.",
+       {"error 179's en page text says \"section\", which is the console's"}},
+      {"the runtime's message",
+       "41",
+       Language::en,
+       "A \"runtime text\": press \"Draw\" again.",
+       {"error 41's en page text quotes the runtime's \"runtime text\""}},
+      {"the runtime's message in Romanian",
+       "22",
+       Language::ro,
+       "Mesajul runtime text. „Trageți la sorți”.",
+       {"error 22's ro page text quotes the runtime's \"runtime text\""}},
+      {"no button",
+       "200",
+       Language::ro,
+       "Ați oprit rularea. Trageți la sorți din nou.",
+       {"error 200's ro page text does not name the button „Trageți la sorți”"}},
+      {"the button in the other language",
+       "other",
+       Language::en,
+       "Press „Trageți la sorți”.",
+       {"error other's en page text does not name the button \"Draw\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Entry> table = page_table();
+    for (Entry& entry : table) {
+      if (entry.key != c.key) continue;
+      (c.language == Language::ro ? entry.page_ro : entry.page_en) = c.page_text;
+    }
+    EXPECT_EQ(page_faults(table), c.faults);
+  }
+  for (const std::string_view key : kPageStatuses) {
+    SCOPED_TRACE(key);
+    std::vector<Entry> table = page_table();
+    std::erase_if(table, [&](const Entry& entry) { return entry.key == key; });
+    EXPECT_EQ(page_faults(table),
+              std::vector<std::string>{"error " + std::string(key) +
+                                       ": the page can end with it, but it has no entry"});
+    EXPECT_THROW(page_json(table), TableError);
+  }
+}
+
+TEST(ErrorExplanationsPage, JsonOfParagraphsSafeInsideAScript) {
+  std::vector<Entry> table = page_table();
+  table.insert(table.begin(), Entry{"9", "Not the page's.", "Not the page's."});
+  table[1].page_ro =
+      "Eroarea 24: < > & \" \\ „ă”\nrândul doi\n\nal doilea\nparagraf.\n\n\nal treilea.";
+  table[1].page_en = "Tab\there.";
+  table.back().page_en.clear();  // "other": the console's text serves
+  const std::string json = page_json(table);
+  EXPECT_TRUE(json.starts_with(
+      "{\n"
+      "  \"24 ro\": [\"Eroarea 24: \\u003c \\u003e \\u0026 \\\" \\\\ „ă” rândul doi\", "
+      "\"al doilea paragraf.\", \"al treilea.\"],\n"
+      "  \"24 en\": [\"Tab\\u0009here.\"],\n"
+      "  \"59 ro\": [\"Eroarea 59. Corectați, apoi apăsați din nou „Trageți la sorți”.\"],\n"))
+      << json;
+  EXPECT_TRUE(json.ends_with(
+      ",\n  \"other en\": [\"Error other, \\\"runtime text\\\". Start again.\"]\n}\n"))
+      << json;
+  EXPECT_EQ(json.find("\"9 "), std::string::npos) << "only what the page can end with";
+  EXPECT_EQ(json.find('<'), std::string::npos);
+}
+
+// The project's own table: every way the page's run can end has words fit for
+// the page, in Romanian and in English.
+TEST(ErrorExplanationsPage, TheTableExplainsEveryWayThePageCanEnd) {
+  std::ifstream in(EXAMDRAW_EXPLANATIONS_TABLE, std::ios::binary);
+  ASSERT_TRUE(in) << EXAMDRAW_EXPLANATIONS_TABLE;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::vector<Entry> table = read_table(text.str());
+  EXPECT_EQ(page_faults(table), std::vector<std::string>{});
+  for (const std::string_view key : kPageStatuses) {
+    const auto entry =
+        std::find_if(table.begin(), table.end(), [&](const Entry& e) { return e.key == key; });
+    ASSERT_NE(entry, table.end()) << key;
+    for (const Language language : {Language::ro, Language::en})
+      EXPECT_FALSE(entry->page_text(language).empty()) << key;
   }
 }
 

@@ -94,6 +94,18 @@ async function run(page, group, count) {
   return page.evaluate(() => window.examdrawLastRun);
 }
 
+// A run with the fields set as they are, whatever a keyboard could type.
+async function runWithValues(page, group, count) {
+  const runs = Number(await page.evaluate(() => document.body.getAttribute("data-runs"))) || 0;
+  await page.evaluate((g, c) => {
+    document.getElementById("group").value = g;
+    document.getElementById("count").value = c;
+    document.getElementById("draw").click();
+  }, group, String(count));
+  await waitForRuns(page, runs + 1);
+  return page.evaluate(() => window.examdrawLastRun);
+}
+
 // A tab of the browser on the page at `file`, ready for a run; its script
 // errors are gathered into `errors`. `prepare`, when given, runs in the page
 // with `preparing` before any of the page's own scripts.
@@ -244,6 +256,8 @@ async function main() {
     check(failed.status === 59, "letters for the count end with status 59: " + failed.status);
     const romanian = await page.$eval("#explanation", (e) => e.textContent);
     check(romanian.startsWith("Eroarea 59"), "the Romanian explanation of 59: " + JSON.stringify(romanian.slice(0, 40)));
+    check(!/[^\n]\n[^\n]/.test(romanian) && /„Trageți la sorți”/.test(romanian) && !/list-directed/.test(romanian),
+          "the page's words for 59, reflowed, naming the button: " + JSON.stringify(romanian));
     check(await page.$eval("#result", (e) => e.hidden), "no download after a failure");
     await page.click("#lang-en");
     const english = await page.$eval("#explanation", (e) => e.textContent);
@@ -257,6 +271,35 @@ async function main() {
     check(rows.length >= 2 && rows.every((row) => !row.malformed), "the traceback's rows: " + JSON.stringify(rows));
     check(placed.length >= 2, "traceback rows name their source file and line: " + placed.length + " of " + rows.length);
     check(rows.every((row) => (row.line === "Unknown") === (row.source === "Unknown")), "a row has a line exactly when it has a source");
+    await page.click("#lang-ro");
+
+    // Names a browser would save otherwise are refused with 43, so that the
+    // name shown is the name saved; the explanation shows its signs as they
+    // are.
+    const refusedNames = [
+      "a:b", "a*b", "a?b", "'a\"b'", "<ab>", "a|b",
+      "'a\\b'", "'a/b'", "'a\tb'", "'a\u0001b'", "ab\u200F",
+      "\u202Eab", "\u2066ab", "\u061Cab", "a\u200Bb", "a\uFEFF", "a\uFDD0",
+    ];
+    const kept = await runWithValues(page, "Ș&ț", 3);
+    check(kept.status === 0 && await page.$eval("#result-name", (e) => e.textContent) === "Numere de ordine - Grupa Ș&ț .rez",
+          "a group code of letters and signs a browser keeps is drawn, under the name shown: " + kept.status);
+    for (const group of refusedNames) {
+      const named = await runWithValues(page, group, 3);
+      const what = "group code " + JSON.stringify(group);
+      check(named.status === 43, what + " ends with status 43: " + named.status);
+      const text = await page.$eval("#console", (e) => e.textContent);
+      check(/forrtl: severe \(43\): file name specification error, unit 1, file \/Numere de ordine - Grupa /.test(text),
+            what + ": the diagnostic of a refused name: " + JSON.stringify(text.slice(0, 160)));
+      check(await page.$eval("#result", (e) => e.hidden), what + ": no download");
+      const words = await page.$eval("#explanation", (e) => e.textContent);
+      check(words.startsWith("Eroarea 43.") && words.includes("(: * ? \" < > | \\ /)") && words.includes("„Trageți la sorți”"),
+            what + ": the page's Romanian words for 43: " + JSON.stringify(words.slice(0, 160)));
+    }
+    await page.click("#lang-en");
+    const english43 = await page.$eval("#explanation", (e) => e.textContent);
+    check(english43.startsWith("Error 43.") && english43.includes("(: * ? \" < > | \\ /)") && english43.includes("\"Draw\""),
+          "the page's English words for 43: " + JSON.stringify(english43.slice(0, 160)));
     await page.click("#lang-ro");
 
     // Quick runs: each its own table, the seed counted from the page's load.
@@ -348,8 +391,9 @@ async function main() {
         const trapRows = tracebackRows(text);
         check(trapRows.length >= 1 && /^[1-9]\d*$/.test(trapRows[0].line) && trapRows[0].source === "trap_probe.cpp",
               fault + ": the first row is in the probe's source, with its line: " + JSON.stringify(trapRows[0]));
-        check((await probe.$eval("#explanation", (e) => e.textContent)).startsWith("Orice alt număr"),
-              fault + ": the explanation of a fault in the program");
+        const faultWords = await probe.$eval("#explanation", (e) => e.textContent);
+        check(faultWords.startsWith("Programul s-a oprit din cauza unei defecțiuni") && faultWords.includes("https://examdraw.example/issues"),
+              fault + ": the explanation of a fault in the program, and where to report it");
       }
       check(probeErrors.length === 0, "no script error from the traps: " + probeErrors.join("; "));
       await probe.close();

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/posix/name_refusal.h"
 #include "platform/posix/open_at_once.h"
 
 namespace platform {
@@ -92,6 +93,7 @@ HandleType type_of(const struct stat& info) {
 
 OpenResult open_file(const std::string& name, Access access, Disposition disposition,
                      Direction direction) {
+  if (const std::uint32_t refused = name_refusal(name); refused != 0) return {kNoHandle, refused};
   // O_NOCTTY: naming a terminal must not make it the controlling terminal.
   bool existed = false;
   int flags = O_CLOEXEC | O_NOCTTY | access_flags(name, access, direction, existed);

@@ -1,0 +1,15 @@
+// Names a host refuses before the system sees them. Private to posix/ and to
+// wasm/, which takes posix's files.cpp: each implements it in its own
+// name_refusal.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// 0 when open_file may hand `name` to the system; otherwise the OS code with
+// which the open fails, before anything is opened (classified `bad_name`).
+std::uint32_t name_refusal(const std::string& name);
+
+}  // namespace platform
