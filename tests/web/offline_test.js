@@ -144,9 +144,11 @@ async function offlineStart(page, server, downloads) {
   const refused = await fetch(server.address).then(() => false, () => true);
   check(refused, "the server is gone: a request to it fails");
   const served = server.served.count;
-  const response = await page.reload({ waitUntil: "load" });
+  const response = await page.reload({ waitUntil: "load" }).catch(() => null);
+  const fromWorker = response !== null && response.fromServiceWorker();
+  check(fromWorker, "offline, the page comes from the service worker");
+  if (!fromWorker) return;
   await page.waitForSelector("body[data-ready=true]", { timeout: 30000 });
-  check(response !== null && response.fromServiceWorker(), "offline, the page comes from the service worker");
   const run = await draw(page, "MI11", 30);
   check(run.status === 0, "offline, MI11 N=30 ends with status 0: " + run.status);
   await page.click("#download");
