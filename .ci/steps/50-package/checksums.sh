@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # What a release attaches, in out/packages/: the packages of this version that
-# the pieces before made, the page beside them, and their SHA256SUMS for
-# whoever downloads them. A piece of .ci/steps/50-package.sh, run last.
+# the pieces before made, the page and the site's .zip beside them
+# (.ci/lib/page-to-ship.sh), and their SHA256SUMS for whoever downloads them.
+# A piece of .ci/steps/50-package.sh, run last.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 source .ci/lib/package.sh
 configure_native
 mkdir -p "$out"
 ship_page_beside_packages
-(cd "$out" && shopt -s nullglob && sha256sum -- examdraw_"$version"_*.deb examdraw-"$version"-*.zip $shipped_page >SHA256SUMS)
+(cd "$out" && shopt -s nullglob && sha256sum -- examdraw_"$version"_*.deb examdraw-"$version"-win*.zip $shipped_page >SHA256SUMS)
 [ -s "$out/SHA256SUMS" ] || fail "no SHA256SUMS written in $out"
 echo "$out/SHA256SUMS: $(cut -d' ' -f3 "$out/SHA256SUMS" | tr '\n' ' ')"
