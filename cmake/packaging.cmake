@@ -83,6 +83,10 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "\\\\.rez$")
 # both packages when its path is given: beside the program in the .zip, under
 # /usr/share/examdraw/ in the .deb.
 set(EXAMDRAW_PAGE "" CACHE FILEPATH "examdraw.html, the page, to ship in the packages (empty: none)")
+# The site (build-wasm/site/, cmake/web_site.cmake), the page as an app for a
+# web server, ships in the .deb under /usr/share/examdraw/site/ when its
+# folder is given.
+set(EXAMDRAW_SITE "" CACHE PATH "build-wasm/site, the site, to ship in the .deb (empty: none)")
 
 if(WIN32)
   # The teacher's .zip: the executable, its launcher, the teacher's guide as
@@ -169,6 +173,9 @@ else()
   install(FILES ${EXAMDRAW_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   if(EXAMDRAW_PAGE)
     install(FILES ${EXAMDRAW_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/examdraw)
+  endif()
+  if(EXAMDRAW_SITE)
+    install(DIRECTORY ${EXAMDRAW_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/examdraw/site)
   endif()
   # The README, the teacher's guides and the licence, the last also as the
   # copyright file that Debian expects in every package's documentation.

@@ -120,3 +120,5 @@ examdraw_node_program(examdraw_trap_probe_node ${_examdraw_probe} examdraw_trap_
 examdraw_page(examdraw_trap_probe_page ${_examdraw_probe} examdraw_trap_probe.html)
 add_custom_target(examdraw_trap_probes ALL DEPENDS
   ${CMAKE_CURRENT_BINARY_DIR}/examdraw_trap_probe.js ${CMAKE_CURRENT_BINARY_DIR}/examdraw_trap_probe.html)
+
+include(${CMAKE_CURRENT_LIST_DIR}/web_site.cmake)

@@ -29,7 +29,8 @@ docs="ghid-profesor.md teacher-guide.md Ghid-profesor.html LICENSE copyright REA
 # page from it.
 configure_native() {
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF -DEXAMDRAW_PAGE="$web_page" >/dev/null
+    -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF -DEXAMDRAW_PAGE="$web_page" \
+    -DEXAMDRAW_SITE="$web_site" >/dev/null
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
   [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
   homepage=$(sed -n 's/^CMAKE_PROJECT_HOMEPAGE_URL:STATIC=//p' "$build/CMakeCache.txt")

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The WebAssembly build: the `wasm` preset makes build-wasm/examdraw.js (the
-# console program for node) and build-wasm/examdraw.html (the page); the
+# console program for node), build-wasm/examdraw.html (the page) and
+# build-wasm/site/ (the page as an installable app, and its .zip); the
 # e2e suite runs against the node program (node.* tests), and the page is
 # driven headless in Debian's chromium (tests/web/page_test.js) with
-# puppeteer-core from the npm registry, pinned by tests/web/package-lock.json.
+# puppeteer-core from the npm registry, pinned by tests/web/package-lock.json,
+# as is the site's start without the network (tests/web/offline_test.js).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$(date +%s)
@@ -16,7 +18,7 @@ fi
 
 cmake --preset wasm
 cmake --build --preset wasm
-for built in build-wasm/examdraw.js build-wasm/examdraw.html; do
+for built in build-wasm/examdraw.js build-wasm/examdraw.html build-wasm/site/index.html build-wasm/examdraw-*-web.zip; do
   [ -s "$built" ] || { echo "23-wasm: $built was not made" >&2; exit 1; }
 done
 
@@ -30,5 +32,8 @@ ctest --test-dir build -L node --output-on-failure --no-tests=error -j4
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 mkdir -p build-wasm/page-test
 node tests/web/page_test.js build-wasm/examdraw.html build-wasm/page-test
+# The site: served from a local server, installable, then opened and used
+# with the network off.
+node tests/web/offline_test.js build-wasm/site
 
 echo "23-wasm: done in $(( $(date +%s) - started )) s"

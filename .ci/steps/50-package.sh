@@ -7,7 +7,8 @@
 #                 scratch root and run) and the arm64 package
 #   windows.sh    the 32-bit Windows .zip, holding the executable that
 #                 21-win32-vm.sh tested
-#   checksums.sh  the page beside the packages and SHA256SUMS
+#   checksums.sh  the page and the site's .zip beside the packages, and
+#                 SHA256SUMS
 # Both packages hold the guide with its pictures as one web page,
 # Ghid-profesor.html, which Chromium, where it is installed, renders with
 # every picture loaded and every sentence of both guides shown

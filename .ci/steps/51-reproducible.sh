@@ -2,8 +2,9 @@
 # Reproducible builds: the shipped programs and packages, built a second time
 # from a copy of the sources in another folder, later, must equal byte for
 # byte those of the usual build folders (build-package, build-win32,
-# build-win64, as 50-package.sh and 20-windows.sh left them, brought up to
-# date here): the Linux examdraw, both examdraw.exe, the .deb and the .zip.
+# build-win64, build-wasm, as 50-package.sh, 20-windows.sh and 23-wasm.sh left
+# them, brought up to date here): the Linux examdraw, both examdraw.exe, the
+# .deb and the .zip, the page, the node program and the site's .zip.
 # The first packages take their time from the last commit through git; the
 # copy has no history, so it is given the same SOURCE_DATE_EPOCH.
 # Without the mingw-w64 compilers only the Linux program and the .deb are
@@ -29,9 +30,9 @@ if ! command -v i686-w64-mingw32-g++ >/dev/null || ! command -v x86_64-w64-mingw
 fi
 
 web=yes
-if ! command -v emcc >/dev/null || ! command -v node >/dev/null; then
-  [ "${CI:-}" != true ] || fail "emscripten or node is missing (CI=true: nothing may be skipped)"
-  echo "NOTE: emscripten or node is missing (apt-get install emscripten nodejs): the page is not compared"
+if ! command -v emcc >/dev/null || ! command -v node >/dev/null || ! command -v rsvg-convert >/dev/null; then
+  [ "${CI:-}" != true ] || fail "emscripten, node or rsvg-convert is missing (CI=true: nothing may be skipped)"
+  echo "NOTE: emscripten, node or rsvg-convert is missing (apt-get install emscripten nodejs librsvg2-bin): the page and the site are not compared"
   web=no
 fi
 
@@ -40,16 +41,19 @@ trap 'rm -rf -- "$scratch"' EXIT
 
 # Builds the programs in <source>'s folders <native>, <win32>, <win64> and
 # makes the packages into <packages>.
-# The page, made first in <wasm> (the `wasm` preset), goes into both packages.
+# The page, made first in <wasm> (the `wasm` preset), goes into both packages,
+# the site beside it into the .deb.
 build_all() {
-  local source=$1 native=$2 win32=$3 win64=$4 packages=$5 wasm=$6 page=
+  local source=$1 native=$2 win32=$3 win64=$4 packages=$5 wasm=$6 page= site=
   if [ "$web" = yes ]; then
     cmake -S "$source" --preset wasm -B "$wasm" >/dev/null
     cmake --build "$wasm" -j"$jobs" >/dev/null
     page=$wasm/examdraw.html
+    site=$wasm/site
   fi
   cmake -S "$source" -B "$native" -DCMAKE_BUILD_TYPE=Release \
-    -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF -DEXAMDRAW_PAGE="$page" >/dev/null
+    -DEXAMDRAW_BUILD_TESTS=OFF -DEXAMDRAW_BUILD_BENCHMARKS=OFF -DEXAMDRAW_PAGE="$page" \
+    -DEXAMDRAW_SITE="$site" >/dev/null
   cmake --build "$native" -j"$jobs" >/dev/null
   cpack --config "$native/CPackConfig.cmake" -B "$packages" >/dev/null
   if [ "$windows" = yes ]; then
@@ -118,5 +122,7 @@ fi
 if [ "$web" = yes ]; then
   compare build-wasm/examdraw.html "$copy/b-wasm/examdraw.html" "examdraw.html (the page)"
   compare build-wasm/examdraw.js "$copy/b-wasm/examdraw.js" "examdraw.js (node)"
+  web_zip=examdraw-$version-web.zip
+  compare "build-wasm/$web_zip" "$copy/b-wasm/$web_zip" "$web_zip (the site)"
 fi
 echo "51-reproducible: done after $(($(date +%s) - started)) s"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a release attaches, in out/packages/: the packages of this version that
-# the pieces before made, the page beside them, and their SHA256SUMS for
-# whoever downloads them, checked as they would check it. A piece of
-# .ci/steps/50-package.sh, run last.
+# the pieces before made, the page and the site's .zip beside them
+# (.ci/lib/page-to-ship.sh), and their SHA256SUMS for whoever downloads them,
+# checked as they would check it. A piece of .ci/steps/50-package.sh, run last.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 source .ci/lib/package.sh
