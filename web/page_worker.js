@@ -7,18 +7,21 @@
 // The page and the worker speak in messages, each an object with a `type`:
 //
 // page → worker
-//   "run"       { module: the compiled WebAssembly.Module, input: Uint8Array
-//               (the typed answers, the program's standard input),
-//               imageName: the page's file name (the traceback's image),
-//               timeOrigin: the page's performance.timeOrigin, control: an
-//               Int32Array on a SharedArrayBuffer or null, stopAtStart }
+//   "prepare"   { module: the compiled WebAssembly.Module, imageName: the
+//               page's file name (the traceback's image), timeOrigin: the
+//               page's performance.timeOrigin }: sent when the worker is
+//               made, ahead of its run; the program is instantiated and its
+//               runtime started, up to its main
+//   "run"       { input: Uint8Array (the typed answers, the program's
+//               standard input), control: an Int32Array on a
+//               SharedArrayBuffer or null, stopAtStart }: runs main.
 //               The program's console events come from `control`: the page
 //               stores 1 (control-C + 1) in control[0], and the event is
 //               delivered at the program's next call on the host, as under
 //               node. With `stopAtStart` the program gets control-C at its
 //               first call on the host after it watches for console events.
 // worker → page
-//   "started"   {}: the worker's script has run and the program is starting
+//   "started"   {}: the run has begun
 //   "output"    { bytes: Uint8Array }: console output (standard output and
 //               error, in the order written), posted after each write; its
 //               buffer is transferred
@@ -30,18 +33,22 @@
 //               its parts are in the browser's storage) }
 "use strict";
 
+var examdrawPrepared = null;
+
 self.onmessage = function (event) {
-  if (event.data && event.data.type === "run") examdrawStartRun(event.data);
+  var message = event.data || {};
+  if (message.type === "prepare" && !examdrawPrepared) examdrawPrepared = examdrawPrepare(message);
+  else if (message.type === "run" && examdrawPrepared) examdrawPrepared.then(function (run) { run(message); });
 };
 
-function examdrawStartRun(request) {
-  self.onmessage = null;  // one run per worker
-  self.postMessage({ type: "started" });
-  var input = request.input;
+// Starts the program up to its main; resolves to the function that runs it.
+function examdrawPrepare(preparing) {
+  var input = new Uint8Array(0);
   var read = 0;
   var pending = [];
   var watching = false;
-  var stopAtStart = Boolean(request.stopAtStart);
+  var stopAtStart = false;
+  var control = null;
   var interrupted = false;
   var finished = false;
 
@@ -61,7 +68,6 @@ function examdrawStartRun(request) {
       stopAtStart = false;
       return 0;
     }
-    var control = request.control;
     if (!control) return -1;
     var waiting = Atomics.load(control, 0);
     if (waiting <= 0 || Atomics.compareExchange(control, 0, waiting, -waiting) !== waiting) return -1;
@@ -89,17 +95,17 @@ function examdrawStartRun(request) {
   }
 
   var settings = {
-    noInitialRun: false,
+    noInitialRun: true,
     stdin: function () { return read < input.length ? input[read++] : null; },
     stdout: collect,
     stderr: collect,
     // The traceback's source files and lines (cmake/web_page.cmake), and the
     // image it names: the page, not the worker's script.
     examdrawLines: examdrawLineTable,
-    examdrawImageName: request.imageName,
+    examdrawImageName: preparing.imageName,
     // The elapsed time counts from the page's load, not from the worker's
     // start: the seed then varies from run to run.
-    examdrawTimeShift: performance.timeOrigin - request.timeOrigin,
+    examdrawTimeShift: performance.timeOrigin - preparing.timeOrigin,
     examdrawWatchConsoleEvents: function () { watching = true; },
     examdrawBeforeHostCall: function () {
       var event = takeEvent();
@@ -112,9 +118,18 @@ function examdrawStartRun(request) {
     examdrawFileGrew: function (bytes) { self.postMessage({ type: "progress", bytes: bytes }); },
     examdrawEnded: function (status) { setTimeout(function () { finish(status); }, 0); },
     instantiateWasm: function (imports, receive) {
-      WebAssembly.instantiate(request.module, imports).then(function (made) { receive(made); });
+      WebAssembly.instantiate(preparing.module, imports).then(function (made) { receive(made); });
       return {};
     }
   };
-  createExamdraw(settings).then(function () {}, function () {});
+  return createExamdraw(settings).then(function () {
+    return function (request) {
+      self.onmessage = null;  // one run per worker
+      input = request.input;
+      control = request.control;
+      stopAtStart = Boolean(request.stopAtStart);
+      self.postMessage({ type: "started" });
+      settings.callMain([]);
+    };
+  });
 }

@@ -82,13 +82,14 @@ function peakRendererKib(browserPid, field = "VmHWM") {
   return peak;
 }
 
-async function waitForRuns(page, count) {
-  await page.waitForFunction((c) => Number(document.body.getAttribute("data-runs")) >= c, { timeout: 60000 }, count);
+async function waitForRuns(page, count, limitMs = 60000) {
+  await page.waitForFunction((c) => Number(document.body.getAttribute("data-runs")) >= c, { timeout: limitMs }, count);
 }
 
-async function run(page, group, count) {
+// A run: its answers typed, then its end awaited (for `limitMs` at most).
+async function run(page, group, count, limitMs) {
   const runs = await typeAnswers(page, group, count);
-  await waitForRuns(page, runs + 1);
+  await waitForRuns(page, runs + 1, limitMs);
   return page.evaluate(() => window.examdrawLastRun);
 }
 
@@ -253,12 +254,14 @@ async function measureRuns(count, times, download) {
     const errors = [];
     const page = await openPage(browser, pagePath, errors, watchLongTasks);
     const figures = { count: count, runs: times, file_bytes: 88 + 29 * count, seconds: [] };
+    await page.evaluate(() => { window.longTasks = []; });  // the runs' alone, not the load's
     if (download) {
       const client = await page.target().createCDPSession();
       await client.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: download });
     }
     for (let i = 0; i < times; ++i) {
-      const result = await run(page, "Z", count);
+      // The largest table takes minutes on a busy machine.
+      const result = await run(page, "Z", count, 30 * 60000);
       check(result.status === 0, "N=" + count + " run " + (i + 1) + " of " + times + " ends with status 0: " + result.status);
       figures.seconds.push(Math.round(result.milliseconds) / 1000);
       if (i === 0) figures.first_peak_kib = peakRendererKib(browser.process().pid);
@@ -276,6 +279,7 @@ async function measureRuns(count, times, download) {
     figures.end_resident_kib = peakRendererKib(browser.process().pid, "VmRSS");
     figures.long_tasks_ms = await page.evaluate(() => window.longTasks);
     check(errors.length === 0, "no script error in the memory runs: " + errors.join("; "));
+    console.log("memory: " + JSON.stringify(figures));
     return figures;
   });
 }
