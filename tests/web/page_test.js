@@ -234,6 +234,8 @@ async function withBrowser(task) {
     executablePath: browserPath,
     headless: "new",
     userDataDir: profile,
+    // A wait for the largest table is one call of the protocol.
+    protocolTimeout: 40 * 60000,
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
