@@ -22,12 +22,12 @@ set(_examdraw_wasm_link_flags
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js"
   -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sNODERAWFS=1)
 set(_examdraw_page_link_flags
-  -fwasm-exceptions --profiling-funcs -sEXPORTED_FUNCTIONS=_main,_examdraw_host_trap
+  -fwasm-exceptions --profiling-funcs -sEXPORTED_FUNCTIONS=_main,_examdraw_host_trap,_examdraw_host_console_event
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sABORTING_MALLOC=0
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js"
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/page_host.js"
-  -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=createExamdraw
-  -sEXPORTED_RUNTIME_METHODS=FS -sINCOMING_MODULE_JS_API=stdin,stdout,stderr,instantiateWasm,noInitialRun,quit,print,printErr,preRun
+  -sENVIRONMENT=worker -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=createExamdraw
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain -sINCOMING_MODULE_JS_API=stdin,stdout,stderr,instantiateWasm,noInitialRun,quit,print,printErr,preRun
   -sFILESYSTEM=1)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -58,14 +58,15 @@ function(examdraw_node_program name source output)
 endfunction()
 
 # The page <output> of <source>: the program as a module that the page starts
-# once per run, its standard input the typed answers, its files in memory,
-# linked as target <name>. The wasm goes into the page by
-# cmake/web_page.cmake, with the page's own code (web/page.html), the error
-# explanations (web/error_explanations.json) and the line table. The
-# optimiser that runs after the link moves the code away from its DWARF, so
-# the table comes from a twin link, <name>_lines, that asks for a source map
-# (which the optimiser keeps up to date); web/line_table.py checks that the
-# twin's code is the page's.
+# once per run on a worker of its own, its standard input the typed answers,
+# its files in memory, linked as target <name>. The wasm goes into the page by
+# cmake/web_page.cmake, with the page's own code (web/page.html), the
+# worker's (web/page_worker.js), the error explanations
+# (web/error_explanations.json) and the line table. The optimiser that runs
+# after the link moves the code away from its DWARF, so the table comes from a
+# twin link, <name>_lines, that asks for a source map (which the optimiser
+# keeps up to date); web/line_table.py checks that the twin's code is the
+# page's.
 function(examdraw_page name source output)
   foreach(_link ${name} ${name}_lines)
     add_executable(${_link} ${source})
@@ -93,10 +94,12 @@ function(examdraw_page name source output)
             -DPROGRAM_JS=${CMAKE_CURRENT_BINARY_DIR}/${name}.js
             -DPROGRAM_WASM=${CMAKE_CURRENT_BINARY_DIR}/${name}.wasm
             -DLINE_TABLE=${_table}
+            -DWORKER=${CMAKE_CURRENT_SOURCE_DIR}/web/page_worker.js
             -DEXPLANATIONS=${CMAKE_CURRENT_SOURCE_DIR}/web/error_explanations.json
             -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${output}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
     DEPENDS ${name} ${_table} ${CMAKE_CURRENT_SOURCE_DIR}/web/page.html
+            ${CMAKE_CURRENT_SOURCE_DIR}/web/page_worker.js
             ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
             ${CMAKE_CURRENT_SOURCE_DIR}/web/error_explanations.json
     COMMENT "Making the page ${output}"

@@ -67,7 +67,8 @@ mergeInto(LibraryManager.library, {
 
   // The program watches for console events: from now on the host delivers
   // them to it (web/node_launcher.js) instead of leaving them their default.
-  // A page has none.
+  // In the page the one event is its Stop button's control-C
+  // (web/page_worker.js).
   examdraw_host_watch_console_events: function () {
     if (Module.examdrawWatchConsoleEvents) Module.examdrawWatchConsoleEvents();
   },
@@ -115,10 +116,12 @@ mergeInto(LibraryManager.library, {
   },
 
   // The file the program was started from, as the traceback's image: the
-  // script under node, the page in a browser.
+  // script under node, the page in a browser (its worker is told the page's
+  // name: its own location is a blob's).
   examdraw_host_image_name: function (out, capacity) {
     var name = "";
     if (ENVIRONMENT_IS_NODE) name = String(Module.examdrawScript || process.argv[1] || "");
+    else if (Module.examdrawImageName) name = String(Module.examdrawImageName);
     else if (typeof location === "object") name = decodeURIComponent(String(location.pathname || ""));
     name = name.replace(/^.*[\\/]/, "") || "examdraw";
     return stringToUTF8(name, out, capacity);

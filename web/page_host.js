@@ -1,8 +1,12 @@
 // The host side of the program in the page (web/page.html), placed before
-// emscripten's own start-up code. The page starts one instance per run; the
-// run's end reaches the page through Module.examdrawEnded, and what the host
-// refused the run on the way through Module.examdrawHostFailure ("memory":
-// the browser's memory for an in-memory file).
+// emscripten's own start-up code. The page starts one instance per run, on a
+// worker of its own (web/page_worker.js); the run's end reaches the worker
+// through Module.examdrawEnded, and what the host refused the run on the way
+// through Module.examdrawHostFailure ("memory": the browser's memory for an
+// in-memory file). The worker also hears of each write
+// (Module.examdrawAfterWrite), of the result file's growth
+// (Module.examdrawFileGrew) and is asked before each read or write whether a
+// console event waits for the program (Module.examdrawBeforeHostCall).
 //
 // The page offers the file the run wrote for download under its name, which
 // a browser saves as it is only without certain characters: the program
@@ -49,6 +53,11 @@ var kFileChunkBytes = 1 << 20;
 var kOpenChunks = 2;
 
 function examdrawHandOver(node, writtenChunk) {
+  // The page's progress bar moves a mebibyte at a time.
+  if (Module.examdrawFileGrew && writtenChunk !== node.examdrawGrownTo) {
+    node.examdrawGrownTo = writtenChunk;
+    Module.examdrawFileGrew(node.usedBytes);
+  }
   var sealed = node.examdrawSealed || (node.examdrawSealed = []);
   var chunks = node.examdrawChunks;
   while (sealed.length + kOpenChunks <= writtenChunk && chunks[sealed.length]) {
@@ -167,4 +176,19 @@ Module["preRun"] = [function () {
     MEMFS.ops_table.file.stream.write = examdrawWriteChunks;
     MEMFS.ops_table.file.stream.read = examdrawReadChunks;
   }
+  // A console event waiting for the program is delivered at its next call
+  // on the host, a read or a write, as under node; what the program writes
+  // reaches the page as it goes.
+  var write = FS.write;
+  FS.write = function () {
+    if (Module.examdrawBeforeHostCall) Module.examdrawBeforeHostCall();
+    var written = write.apply(this, arguments);
+    if (Module.examdrawAfterWrite) Module.examdrawAfterWrite();
+    return written;
+  };
+  var read = FS.read;
+  FS.read = function () {
+    if (Module.examdrawBeforeHostCall) Module.examdrawBeforeHostCall();
+    return read.apply(this, arguments);
+  };
 }];

@@ -5,14 +5,21 @@
 // an error's explanation in both languages and its traceback's source
 // lines, the seeds of quick runs, a browser that refuses the file's memory,
 // the stamp of a clock past 2038 and in the year 10000, the traps of the
-// trap probe's page (examdraw_trap_probe.html, beside the page), and takes
+// trap probe's page (examdraw_trap_probe.html, beside the page), a long run
+// on its worker (a page that never freezes, its progress, its Stop as
+// control-C, from disk and cross-origin isolated), Copy and Share, and takes
 // the screenshots of the guides.
 //
 //   node tests/web/page_test.js <page> [<folder for screenshots and timings>]
 //
+// EXAMDRAW_PAGE_MEMORY=1 adds the memory of eight runs of N = 10^6 in one
+// page, EXAMDRAW_PAGE_LARGEST=1 two runs of the largest table (benchmarks,
+// not CI checks: figures, in the timings).
+//
 // Exit status 0 when every check held; the failed checks are listed.
 "use strict";
 const fs = require("fs");
+const http = require("http");
 const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
@@ -51,8 +58,10 @@ function checkResultFile(name, bytes, group, n) {
 }
 
 // The largest peak resident size among the browser's descendants (the
-// page's renderer is one of them, under the zygote), from /proc.
-function peakRendererKib(browserPid) {
+// page's renderer is one of them, under the zygote, with the run's worker
+// as one of its threads), from /proc; with "VmRSS" the largest resident
+// size now.
+function peakRendererKib(browserPid, field = "VmHWM") {
   const parents = new Map();
   const peaks = new Map();
   for (const entry of fs.readdirSync("/proc")) {
@@ -60,7 +69,7 @@ function peakRendererKib(browserPid) {
     try {
       const status = fs.readFileSync("/proc/" + entry + "/status", "utf8");
       const parent = /^PPid:\s+(\d+)/m.exec(status);
-      const hwm = /^VmHWM:\s+(\d+)/m.exec(status);
+      const hwm = new RegExp("^" + field + ":\\s+(\\d+)", "m").exec(status);
       if (parent) parents.set(Number(entry), Number(parent[1]));
       if (hwm) peaks.set(Number(entry), Number(hwm[1]));
     } catch (gone) {}
@@ -74,11 +83,20 @@ function peakRendererKib(browserPid) {
   return peak;
 }
 
-async function waitForRuns(page, count) {
-  await page.waitForFunction((c) => Number(document.body.getAttribute("data-runs")) >= c, { timeout: 60000 }, count);
+async function waitForRuns(page, count, limitMs = 60000) {
+  await page.waitForFunction((c) => Number(document.body.getAttribute("data-runs")) >= c, { timeout: limitMs }, count);
 }
 
-async function run(page, group, count) {
+// A run: its answers typed, then its end awaited (for `limitMs` at most).
+async function run(page, group, count, limitMs) {
+  const runs = await typeAnswers(page, group, count);
+  await waitForRuns(page, runs + 1, limitMs);
+  return page.evaluate(() => window.examdrawLastRun);
+}
+
+// Types the answers and presses Enter, which starts the run; the number of
+// runs ended before it.
+async function typeAnswers(page, group, count) {
   const runs = Number(await page.evaluate(() => document.body.getAttribute("data-runs"))) || 0;
   await page.click("#group", { clickCount: 3 });
   await page.keyboard.press("Backspace");
@@ -90,8 +108,7 @@ async function run(page, group, count) {
   await page.keyboard.press("Backspace");
   await page.keyboard.type(String(count));
   await page.keyboard.press("Enter");  // runs
-  await waitForRuns(page, runs + 1);
-  return page.evaluate(() => window.examdrawLastRun);
+  return runs;
 }
 
 // A run with the fields set as they are, whatever a keyboard could type.
@@ -126,24 +143,159 @@ function tracebackRows(text) {
   if (at < 0) return [];
   return lines.slice(at + 1).filter((line) => line.length > 0).map((line) => {
     const row = /^(.{17})  ([0-9A-F]{8})  (.{17})  (.{10})  (.*)$/.exec(line);
-    return row ? { routine: row[3].trim(), line: row[4].trim(), source: row[5] } : { malformed: line };
+    return row ? { image: row[1].trim(), routine: row[3].trim(), line: row[4].trim(), source: row[5] } : { malformed: line };
   });
 }
 
 // The browser refuses a file's memory after `granted` chunks: the page
 // keeps an in-memory file in chunks of a mebibyte, each a Uint8Array of
 // its own, and a browser out of memory throws a RangeError at the next.
+// The file is written on the run's worker: the worker the page starts gets
+// the refusal before its own script.
 function refuseChunksAfter(granted) {
-  const kChunkBytes = 1 << 20;
-  const Original = Uint8Array;
-  let made = 0;
-  window.Uint8Array = new Proxy(Original, {
-    construct(target, args, newTarget) {
-      if (args.length === 1 && args[0] === kChunkBytes && ++made > granted) {
-        throw new RangeError("Array buffer allocation failed");
+  function refuse(granted) {
+    const kChunkBytes = 1 << 20;
+    const Original = Uint8Array;
+    let made = 0;
+    self.Uint8Array = new Proxy(Original, {
+      construct(target, args, newTarget) {
+        if (args.length === 1 && args[0] === kChunkBytes && ++made > granted) {
+          throw new RangeError("Array buffer allocation failed");
+        }
+        return Reflect.construct(target, args, newTarget);
+      },
+    });
+  }
+  const OriginalWorker = window.Worker;
+  window.Worker = function (url, options) {
+    const script = document.getElementById("examdraw-worker").textContent;
+    const prelude = "(" + refuse.toString() + ")(" + granted + ");\n";
+    return new OriginalWorker(URL.createObjectURL(new Blob([prelude, script], { type: "text/javascript" })), options);
+  };
+}
+
+// The main thread's tasks longer than 200 ms, gathered into
+// window.longTasks from the page's start (Chromium's long-task timing).
+function watchLongTasks() {
+  window.longTasks = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.duration > 200) window.longTasks.push(Math.round(entry.duration));
+    }
+  }).observe({ entryTypes: ["longtask"] });
+}
+
+// The values the progress bar takes, gathered into window.progressValues.
+function watchProgress() {
+  window.progressValues = [];
+  const bar = document.getElementById("progress");
+  new MutationObserver(() => {
+    if (bar.hasAttribute("value")) window.progressValues.push(bar.value);
+  }).observe(bar, { attributes: true, attributeFilter: ["value"] });
+}
+
+// What the console shows after control-C while the file is written.
+const kStoppedConsole = " Grupa:  Numar de studenti in grupa: forrtl: error (200): program aborting due to control-C event\r\n";
+
+// A run of N = 10^6 stopped once its progress bar has moved: it ends as
+// control-C ends the console program, offers no download and says that its
+// table is incomplete.
+async function checkStop(page, how) {
+  const runs = await typeAnswers(page, "S", 1000000);
+  await page.waitForFunction(() => !document.getElementById("progress-section").hidden &&
+                                    document.getElementById("progress").value > 0, { timeout: 60000 });
+  await page.click("#stop");
+  await waitForRuns(page, runs + 1);
+  const stopped = await page.evaluate(() => window.examdrawLastRun);
+  check(stopped.stopped === true && stopped.status === 0, how + ": Stop ends the run with control-C's status 0: " + JSON.stringify(stopped));
+  const text = await page.$eval("#console", (e) => e.textContent);
+  check(text === kStoppedConsole, how + ": the console shows control-C's line after the prompts: " + JSON.stringify(text));
+  const state = await page.evaluate(() => ({
+    result: document.getElementById("result").hidden,
+    link: document.getElementById("download").hasAttribute("download"),
+    file: shownFile !== null,
+    said: document.getElementById("stopped").hidden ? "" : document.getElementById("stopped").textContent,
+    failure: document.getElementById("failure").hidden,
+    progress: document.getElementById("progress-section").hidden,
+  }));
+  check(state.result && !state.link && !state.file, how + ": no download after Stop: " + JSON.stringify(state));
+  check(/incomplet/.test(state.said) && state.failure && state.progress, how + ": the page says that the table is incomplete: " + JSON.stringify(state));
+}
+
+// The page served from 127.0.0.1 as a cross-origin isolated document, where
+// Stop reaches the running program through a shared flag: a server of the
+// test's own, for this page alone; `close` ends it.
+function isolatedServer(file) {
+  return new Promise((resolve) => {
+    const server = http.createServer((request, response) => {
+      response.writeHead(request.url === "/examdraw.html" ? 200 : 404, {
+        "Content-Type": "text/html; charset=utf-8",
+        "Cross-Origin-Opener-Policy": "same-origin",
+        "Cross-Origin-Embedder-Policy": "require-corp",
+      });
+      response.end(request.url === "/examdraw.html" ? fs.readFileSync(file) : "");
+    });
+    server.listen(0, "127.0.0.1", () => resolve({ url: "http://127.0.0.1:" + server.address().port + "/examdraw.html",
+                                                   close: () => new Promise((done) => server.close(done)) }));
+  });
+}
+
+// Opens a fresh browser, runs `task` with it, closes it.
+async function withBrowser(task) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "examdraw-chromium-"));
+  const browser = await puppeteer.launch({
+    executablePath: browserPath,
+    headless: "new",
+    userDataDir: profile,
+    // A wait for the largest table is one call of the protocol.
+    protocolTimeout: 40 * 60000,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  try {
+    return await task(browser);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// The memory of the page's process over `times` runs of N = `count` in one
+// page of a fresh browser: the peak after the first run and after the last
+// (VmHWM), and the resident size at the end (VmRSS), in KiB; the first
+// run's download is checked whole when `download` names a folder.
+async function measureRuns(count, times, download) {
+  return withBrowser(async (browser) => {
+    const errors = [];
+    const page = await openPage(browser, pagePath, errors, watchLongTasks);
+    const figures = { count: count, runs: times, file_bytes: 88 + 29 * count, seconds: [] };
+    await page.evaluate(() => { window.longTasks = []; });  // the runs' alone, not the load's
+    if (download) {
+      const client = await page.target().createCDPSession();
+      await client.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: download });
+    }
+    for (let i = 0; i < times; ++i) {
+      // The largest table takes minutes on a busy machine.
+      const result = await run(page, "Z", count, 30 * 60000);
+      check(result.status === 0, "N=" + count + " run " + (i + 1) + " of " + times + " ends with status 0: " + result.status);
+      figures.seconds.push(Math.round(result.milliseconds) / 1000);
+      if (i === 0) figures.first_peak_kib = peakRendererKib(browser.process().pid);
+      if (i === 0 && download) {
+        await page.click("#download");
+        const name = path.join(download, "Numere de ordine - Grupa Z     .rez");
+        for (let t = 0; t < 1200 && !(fs.existsSync(name) && fs.statSync(name).size === figures.file_bytes); ++t) {
+          await new Promise((r) => setTimeout(r, 100));
+        }
+        check(fs.existsSync(name) && fs.statSync(name).size === figures.file_bytes, "the N=" + count + " download is 88+29N bytes");
+        fs.rmSync(name, { force: true });
       }
-      return Reflect.construct(target, args, newTarget);
-    },
+    }
+    figures.last_peak_kib = peakRendererKib(browser.process().pid);
+    figures.end_resident_kib = peakRendererKib(browser.process().pid, "VmRSS");
+    figures.long_tasks_ms = await page.evaluate(() => window.longTasks);
+    check(errors.length === 0, "no script error in the memory runs: " + errors.join("; "));
+    console.log("memory: " + JSON.stringify(figures));
+    return figures;
   });
 }
 
@@ -204,6 +356,10 @@ async function main() {
     page.on("pageerror", (error) => pageErrors.push(String(error)));
     const client = await page.target().createCDPSession();
     await client.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    // Copy's check reads the clipboard back.
+    const browserSession = await browser.target().createCDPSession();
+    await browserSession.send("Browser.grantPermissions", { permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"] });
+    await page.evaluateOnNewDocument(watchLongTasks);
     await page.setViewport({ width: 1024, height: 900 });
 
     const loadStart = Date.now();
@@ -219,6 +375,7 @@ async function main() {
     // N=30: the table, the console text, the download.
     const first = await run(page, "A", 30);
     timings.click_to_result_30_ms = first.milliseconds;
+    timings.worker_start_ms = first.workerStartMilliseconds;
     check(first.status === 0, "N=30 ends with status 0");
     const consoleText = await page.$eval("#console", (e) => e.textContent);
     check(/^ Grupa:  Numar de studenti in grupa: \r?\n\d{4}-\d\d-\d\d   \d\d:\d\d:\d\d\r?\n$/.test(consoleText), "console text as the program writes it: " + JSON.stringify(consoleText));
@@ -231,7 +388,35 @@ async function main() {
       const bytes = fs.readFileSync(downloaded);
       const text = checkResultFile(expectedName, bytes, "A", 30);
       check(text === await page.$eval("#table", (e) => e.textContent), "the table on the page is the file's text");
+      // The download is offered as text, its bytes the file's.
+      const offered = await page.evaluate(async () => ({ type: shownFile.blob.type,
+        bytes: Array.from(new Uint8Array(await shownFile.blob.arrayBuffer())) }));
+      check(offered.type === "text/plain", "the download is offered as text/plain: " + JSON.stringify(offered.type));
+      check(Buffer.from(offered.bytes).equals(bytes), "the offered file's bytes are the downloaded file's");
     }
+
+    // Copy puts the table's text on the clipboard: by the clipboard's own
+    // call, and, where that is refused, as a selection.
+    for (const refused of [false, true]) {
+      const how = refused ? "with the clipboard's call refused" : "by the clipboard's call";
+      await page.evaluate(async (refused) => {
+        await navigator.clipboard.writeText("before the copy");
+        if (!window.clipboardWriteText) window.clipboardWriteText = navigator.clipboard.writeText;
+        navigator.clipboard.writeText = refused ? () => Promise.reject(new Error("refused")) : window.clipboardWriteText;
+        document.getElementById("copied").hidden = true;
+      }, refused);
+      await page.click("#copy");
+      await page.waitForFunction(() => !document.getElementById("copied").hidden, { timeout: 10000 });
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      check(copied.length === 88 + 29 * 30 && copied === await page.$eval("#table", (e) => e.textContent),
+            "Copy " + how + " puts the table's text on the clipboard: " + copied.length + " characters");
+      check(await page.$eval("#copied", (e) => e.textContent) === "Tabelul a fost copiat.", "Copy " + how + " says it copied");
+    }
+    await page.evaluate(() => { navigator.clipboard.writeText = window.clipboardWriteText; });
+    // Share only where the browser can share a file (not a desktop Linux).
+    const canShare = await page.evaluate(() => typeof navigator.canShare === "function" &&
+      navigator.canShare({ files: [new File(["x"], "x.rez", { type: "text/plain" })] }));
+    check(await page.$eval("#share", (e) => e.hidden) === !canShare, "Share is offered exactly where files can be shared (" + canShare + ")");
     await page.setViewport({ width: 400, height: 900 });
     if (outputFolder) {
       await page.screenshot({ path: path.join(outputFolder, "page-400.png"), fullPage: true });
@@ -246,8 +431,8 @@ async function main() {
 
     // Printing shows the table alone.
     await page.emulateMediaType("print");
-    const printed = await page.evaluate(() => [...document.querySelectorAll("body *")]
-      .filter((e) => e.offsetParent !== null && e.children.length === 0).map((e) => e.id || e.tagName));
+    const printed = await page.evaluate(() => [...new Set([...document.querySelectorAll("body *")]
+      .filter((e) => e.offsetParent !== null && e.children.length === 0).map((e) => (e.closest("[id]") || e).id || e.tagName))]);
     check(printed.length === 1 && printed[0] === "table", "print shows the table alone: " + printed.join(", "));
     await page.emulateMediaType("screen");
 
@@ -271,6 +456,7 @@ async function main() {
     check(rows.length >= 2 && rows.every((row) => !row.malformed), "the traceback's rows: " + JSON.stringify(rows));
     check(placed.length >= 2, "traceback rows name their source file and line: " + placed.length + " of " + rows.length);
     check(rows.every((row) => (row.line === "Unknown") === (row.source === "Unknown")), "a row has a line exactly when it has a source");
+    check(rows.length > 0 && rows.every((row) => row.image === "examdraw.html"), "the traceback's image is the page, not its worker: " + JSON.stringify(rows.map((row) => row.image)));
     await page.click("#lang-ro");
 
     // Names a browser would save otherwise are refused with 43, so that the
@@ -314,23 +500,73 @@ async function main() {
     timings.click_to_result_100000_ms = large.milliseconds;
     check(large.status === 0, "N=100000 ends with status 0");
 
-    // The largest count, on request (EXAMDRAW_PAGE_LARGEST=1; a benchmark,
-    // not a CI check): its whole download, and the peak memory of the page's
-    // process against the file's size.
-    if (process.env.EXAMDRAW_PAGE_LARGEST === "1") {
-      const largest = 12485370;
-      const result = await run(page, "Z", largest);
-      timings.click_to_result_largest_ms = result.milliseconds;
-      check(result.status === 0, "N=" + largest + " ends with status 0: " + result.status);
-      await page.click("#download");
-      const name = path.join(downloads, "Numere de ordine - Grupa Z     .rez");
-      for (let i = 0; i < 600 && !(fs.existsSync(name) && fs.statSync(name).size === 88 + 29 * largest); ++i) {
-        await new Promise((r) => setTimeout(r, 100));
-      }
-      check(fs.existsSync(name) && fs.statSync(name).size === 88 + 29 * largest, "the largest download is 88+29N bytes");
-      timings.largest_file_bytes = 88 + 29 * largest;
-      timings.largest_peak_renderer_kib = peakRendererKib(browser.process().pid);
+    // N = 10^6 on the run's worker: the page never freezes, the progress bar
+    // moves, the table arrives whole in its download.
+    await page.evaluate(() => { window.longTasks = []; });
+    await page.evaluate(watchProgress);
+    const million = await run(page, "M", 1000000);
+    timings.click_to_result_1000000_ms = million.milliseconds;
+    check(million.status === 0, "N=10^6 ends with status 0: " + million.status);
+    const longTasks = await page.evaluate(() => window.longTasks);
+    check(longTasks.length === 0, "no task of the page over 200 ms during N=10^6: " + JSON.stringify(longTasks));
+    const values = await page.evaluate(() => window.progressValues);
+    const rising = values.every((v, i) => i === 0 || v >= values[i - 1]);
+    check(rising && new Set(values).size >= 3, "the progress bar's value rises: " + JSON.stringify(values));
+    check(await page.evaluate(() => shownFile.blob.size) === 88 + 29 * 1000000, "the N=10^6 file is 88+29N bytes");
+    check(!await page.$eval("#table-cut", (e) => e.hidden) && await page.$eval("#copy", (e) => e.hidden),
+          "a table shown in part says so, and Copy leaves it to the download");
+
+    // A new run clears the previous result from the screen at once.
+    const runsBefore = Number(await page.evaluate(() => document.body.getAttribute("data-runs")));
+    const cleared = await page.evaluate(() => {
+      document.getElementById("group").value = "C";
+      document.getElementById("count").value = "30";
+      document.getElementById("answers").requestSubmit();
+      return { result: document.getElementById("result").hidden, table: document.getElementById("table").textContent,
+               console: document.getElementById("console-section").hidden, file: shownFile };
+    });
+    check(cleared.result && cleared.table === "" && cleared.console && cleared.file === null,
+          "a new run clears the previous result at once: " + JSON.stringify(cleared).slice(0, 120));
+    await waitForRuns(page, runsBefore + 1);
+
+    // Stop from disk: the worker cannot be reached while it runs.
+    await checkStop(page, "from disk");
+    check(await page.evaluate(() => window.longTasks.length) === 0, "no task of the page over 200 ms while stopping");
+
+    // Stop in a cross-origin isolated page: through the shared flag.
+    const server = await isolatedServer(pagePath);
+    try {
+      const isolatedErrors = [];
+      const isolated = await browser.newPage();
+      isolated.on("pageerror", (error) => isolatedErrors.push(String(error)));
+      await isolated.goto(server.url, { waitUntil: "load" });
+      await isolated.waitForSelector("body[data-ready=true]", { timeout: 30000 });
+      check(await isolated.evaluate(() => self.crossOriginIsolated && typeof SharedArrayBuffer === "function"),
+            "the page from 127.0.0.1 with COOP and COEP is cross-origin isolated");
+      await checkStop(isolated, "isolated");
+      const after = await run(isolated, "I", 30);
+      check(after.status === 0 && await isolated.$eval("#table", (e) => e.textContent.length) === 88 + 29 * 30,
+            "isolated: a run after Stop draws its table");
+      check(isolatedErrors.length === 0, "no script error in the isolated page: " + isolatedErrors.join("; "));
+      await isolated.close();
+    } finally {
+      await server.close();
     }
+
+    // Where the browser shares files, Share hands over the file itself.
+    const sharing = await openPage(browser, pagePath, pageErrors, () => {
+      navigator.canShare = (data) => Boolean(data && data.files && data.files.length === 1);
+      navigator.share = (data) => { window.shared = data; return Promise.resolve(); };
+    });
+    await run(sharing, "SH", 30);
+    check(!await sharing.$eval("#share", (e) => e.hidden), "Share is offered where files can be shared");
+    await sharing.click("#share");
+    await sharing.waitForFunction(() => window.shared !== undefined, { timeout: 10000 });
+    const shared = await sharing.evaluate(async () => ({ name: window.shared.files[0].name, type: window.shared.files[0].type,
+      text: await window.shared.files[0].text(), table: document.getElementById("table").textContent }));
+    check(shared.name === "Numere de ordine - Grupa SH    .rez" && shared.type === "text/plain" && shared.text === shared.table,
+          "Share sends the file as text/plain, its bytes the table's: " + JSON.stringify([shared.name, shared.type, shared.text.length]));
+    await sharing.close();
 
     // The browser refuses the memory of the result file's second chunk: the
     // write fails (38, after the system's text for the failure), and the
@@ -406,6 +642,16 @@ async function main() {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(downloads, { recursive: true, force: true });
+  }
+  // The memory benchmarks, each in a browser of its own (on request).
+  if (process.env.EXAMDRAW_PAGE_MEMORY === "1") timings.memory_1000000_x8 = await measureRuns(1000000, 8, null);
+  if (process.env.EXAMDRAW_PAGE_LARGEST === "1") {
+    const largestDownloads = fs.mkdtempSync(path.join(os.tmpdir(), "examdraw-downloads-"));
+    try {
+      timings.memory_largest_x2 = await measureRuns(12485370, 2, largestDownloads);
+    } finally {
+      fs.rmSync(largestDownloads, { recursive: true, force: true });
+    }
   }
   timings.page_bytes = fs.statSync(pagePath).size;
   console.log(JSON.stringify(timings));

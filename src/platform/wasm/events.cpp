@@ -1,9 +1,10 @@
-// Console events in a WebAssembly host. A page has no console and no
-// control-C: the run ends when its answers are read. Under node the host's
-// main thread catches the console signals while the program runs on a worker
-// thread (web/node_launcher.js), and delivers each at the program's next call
-// on the host: a read it waits in, a write, a wait. The handler then runs on
-// the run's thread, as a POSIX signal handler does, and never returns.
+// Console events in a WebAssembly host. Under node the host's main thread
+// catches the console signals while the program runs on a worker thread
+// (web/node_launcher.js), and delivers each at the program's next call on
+// the host: a read it waits in, a write, a wait. The page's Stop button is a
+// control-C, delivered the same way to the run on the page's worker
+// (web/page_worker.js). The handler then runs on the run's thread, as a
+// POSIX signal handler does, and never returns.
 #include "platform/events.h"
 
 #include "platform/interruption.h"
