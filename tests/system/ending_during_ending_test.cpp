@@ -1,8 +1,8 @@
 // An ending that starts while another is closing the streams, in a child that
 // ends: the report of the first close failure is itself an ending (fail, then
 // end_run), and it must find the closing done, not walk the streams again.
-// The streams after the failed one are left to the OS, their read-ahead
-// included, exactly as a single walk leaves them.
+// The streams after the failed one are left to the OS, the position of a
+// shared answers file included, exactly as a single walk leaves them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,7 +28,10 @@ namespace fs = std::filesystem;
 
 // Console input's file: the run has read six bytes ahead and used two.
 constexpr std::string_view kAnswers = "X1\n3\nnext group\n";
-constexpr std::size_t kReadAhead = 6, kUnused = 4;
+constexpr std::size_t kReadAhead = 6;
+// Where stream 2's close would set the shared position: right after the
+// first answer's line, short of what the parent has read.
+constexpr std::int64_t kPositionAfterFirstAnswer = 3;
 
 // How many times `part` occurs in `text`.
 std::size_t occurrences(const std::string& text, const std::string& part) {
@@ -85,7 +88,7 @@ TEST_F(EndingDuringEnding, WalkStopsAtTheFailedCloseAndLeavesTheRestToTheOs) {
     SCOPED_TRACE(c.what);
     // Stream 1: its handle is closed behind its back, so the ending's close
     // of it fails. Stream 2: console input over a file, with read-ahead to
-    // give back if its close ever comes.
+    // set back if its close ever comes.
     OpenStream first, second;
     const std::string first_name = std::string("result-") + c.name;
     const platform::Handle result = open(first_name);
@@ -94,7 +97,7 @@ TEST_F(EndingDuringEnding, WalkStopsAtTheFailedCloseAndLeavesTheRestToTheOs) {
     const std::string second_name = std::string("answers-") + c.name;
     const platform::Handle answers = open(second_name);
     ASSERT_EQ(platform::write_bytes(answers, kAnswers.data(), kAnswers.size()).error, 0u);
-    ASSERT_EQ(platform::move_position(answers, -static_cast<std::int64_t>(kAnswers.size())), 0u);
+    ASSERT_EQ(platform::set_position(answers, 0), 0u);
     char read_ahead[kReadAhead];
     ASSERT_EQ(platform::read_bytes(answers, read_ahead, kReadAhead).count, kReadAhead);
     second.facts = {.unit = 2,
@@ -102,7 +105,7 @@ TEST_F(EndingDuringEnding, WalkStopsAtTheFailedCloseAndLeavesTheRestToTheOs) {
                     .handle = answers,
                     .owns_handle = true,
                     .open = true,
-                    .unconsumed_input = kUnused,
+                    .input_position = kPositionAfterFirstAnswer,
                     .gives_back_input = true};
     const std::array<OpenStream*, 2> order{&first, &second};
 
@@ -122,12 +125,12 @@ TEST_F(EndingDuringEnding, WalkStopsAtTheFailedCloseAndLeavesTheRestToTheOs) {
         << "expected standard error to start with:\n"
         << expected_start;
 
-    // The child shared this handle's position: nothing was given back, and
+    // The child shared this handle's position: nothing set it back, and
     // whoever reads next goes on after the read-ahead.
     char next[4] = {};
     ASSERT_EQ(platform::read_bytes(answers, next, sizeof next).count, sizeof next);
     EXPECT_EQ(std::string_view(next, sizeof next), kAnswers.substr(kReadAhead, sizeof next))
-        << "stream 2 was closed after stream 1's close failed: its read-ahead was given back";
+        << "stream 2 was closed after stream 1's close failed: its position was set back";
     platform::close_handle(answers);
     platform::close_handle(result);
   }
