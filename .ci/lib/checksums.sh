@@ -4,9 +4,10 @@
 # downloads them checks it.
 # write_checksums needs `version` and `shipped_page` of the step.
 
-# Writes <folder>/SHA256SUMS: the packages of this version and the page.
+# Writes <folder>/SHA256SUMS: the packages of this version, the Windows
+# .zip, and the page and the site's .zip (shipped_page).
 write_checksums() {
-  (cd "$1" && shopt -s nullglob && sha256sum -- examdraw_"$version"_*.deb examdraw-"$version"-*.zip $shipped_page >SHA256SUMS)
+  (cd "$1" && shopt -s nullglob && sha256sum -- examdraw_"$version"_*.deb examdraw-"$version"-win*.zip $shipped_page >SHA256SUMS)
 }
 
 # The files a release attaches: everything the package step left in the

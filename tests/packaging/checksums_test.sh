@@ -11,10 +11,11 @@ set -euo pipefail
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
 version=1.0.0
-shipped_page=examdraw.html
+shipped_page="examdraw.html examdraw-1.0.0-web.zip"
 folder=$scratch/packages
 mkdir "$folder"
-for name in examdraw_1.0.0_amd64.deb examdraw_1.0.0_arm64.deb examdraw-1.0.0-win32.zip examdraw.html; do
+for name in examdraw_1.0.0_amd64.deb examdraw_1.0.0_arm64.deb examdraw-1.0.0-win32.zip examdraw.html \
+  examdraw-1.0.0-web.zip; do
   printf 'the bytes of %s\n' "$name" >"$folder/$name"
 done
 
@@ -43,7 +44,7 @@ write_checksums "$folder"
 expect pass "what the package step writes"
 cp "$folder/SHA256SUMS" "$scratch/written"
 
-sums_of examdraw_1.0.0_amd64.deb examdraw_1.0.0_arm64.deb examdraw-1.0.0-win32.zip
+sums_of examdraw_1.0.0_amd64.deb examdraw_1.0.0_arm64.deb examdraw-1.0.0-win32.zip examdraw-1.0.0-web.zip
 expect fail "the page left out"
 (cd "$folder" && sha256sum </dev/null >SHA256SUMS)
 expect fail "the lone sum of empty input"
@@ -51,7 +52,8 @@ expect fail "the lone sum of empty input"
 expect fail "an empty SHA256SUMS"
 rm "$folder/SHA256SUMS"
 expect fail "no SHA256SUMS"
-sums_of examdraw_1.0.0_amd64.deb examdraw_1.0.0_arm64.deb examdraw-1.0.0-win32.zip examdraw.html examdraw.html
+sums_of examdraw_1.0.0_amd64.deb examdraw_1.0.0_arm64.deb examdraw-1.0.0-win32.zip examdraw.html examdraw.html \
+  examdraw-1.0.0-web.zip
 expect fail "a name listed twice"
 { cat "$scratch/written"; echo; } >"$folder/SHA256SUMS"
 expect fail "an empty line"
@@ -72,9 +74,6 @@ mv "$scratch/examdraw.html" "$folder/"
 printf 'notes\n' >"$folder/notes.txt"
 expect fail "a file in the folder without a sum"
 rm "$folder/notes.txt"
-printf 'the bytes of the web .zip\n' >"$folder/examdraw-1.0.0-web.zip"
-write_checksums "$folder"
-expect pass "what the step writes with another .zip of this version beside the packages"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures checks failed"
