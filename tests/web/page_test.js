@@ -322,16 +322,15 @@ function standClockAt(at) {
     (moment.getFullYear() + "-" + two(moment.getMonth() + 1) + "-" + two(moment.getDate())).slice(0, 10) +
     "   " + two(moment.getHours()) + ":" + two(moment.getMinutes()) + ":" + two(moment.getSeconds());
   stand(at);
-  // A worker's script (a blob: or data: URL in a page of one file) is read
-  // here and started after the same stand: a page opened from file:// may not
-  // import a script into a worker.
+  // The run's worker is started from the program's script, kept as text in
+  // the page, after the same stand (the page's rules forbid reading the blob
+  // it makes of that text, and a page from file:// may not import a script
+  // into a worker).
   const RealWorker = window.Worker;
   window.Worker = class extends RealWorker {
     constructor(url, options) {
-      const request = new XMLHttpRequest();
-      request.open("GET", String(url), false);
-      request.send();
-      const script = "(" + stand + ")(" + at + ");\n" + request.responseText;
+      const program = document.getElementById("examdraw-worker").textContent;
+      const script = "(" + stand + ")(" + at + ");\n" + program;
       super(URL.createObjectURL(new Blob([script], { type: "text/javascript" })), options);
     }
   };
