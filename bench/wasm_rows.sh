@@ -46,7 +46,7 @@ echo
 echo "| what | measured | target |"
 echo "|---|---:|---:|"
 echo "| page size (\`examdraw.html\`, one file) | $(bytes "$page") bytes | <= 300 KB |"
-echo "| of which the wasm (\`examdraw_page.wasm\`, as base64) and the line table | $(bytes "$wasm_build/examdraw_page.wasm") bytes, $(bytes "$wasm_build/examdraw_page_lines.json") bytes | |"
+echo "| of which the wasm (\`examdraw_page_stripped.wasm\`, as base64) and the line table | $(bytes "$wasm_build/examdraw_page_stripped.wasm") bytes, $(bytes "$wasm_build/examdraw_page_lines.json") bytes | |"
 echo "| node program (\`examdraw.js\`, wasm and line table inside) | $(bytes "$node_program") bytes | |"
 echo "| page load to ready (wasm compiled) | $(figure load_ms) ms | |"
 echo "| click to result, N = 30 | $(figure click_to_result_30_ms) ms | <= 0.3 s |"
