@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The WebAssembly build: the `wasm` preset makes build-wasm/examdraw.js (the
 # console program for node) and build-wasm/examdraw.html (the page); the
-# e2e suite runs against the node program (node.* tests), and the page is
-# driven headless in Debian's chromium (tests/web/page_test.js) with
-# puppeteer-core from the npm registry, pinned by tests/web/package-lock.json.
+# e2e suite runs against the node program (node.* tests), and the page test
+# (tests/web/page_test.js) makes every check in three engines: Debian's
+# chromium and firefox-esr, driven by puppeteer-core from the npm registry
+# (pinned by tests/web/package-lock.json), and WebKitGTK's MiniBrowser,
+# driven by WebKitWebDriver in an Xvfb display. With CI=true a missing
+# engine fails the test.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$(date +%s)
@@ -12,6 +15,10 @@ started=$(date +%s)
 # (NodeSource's nodejs conflicts with Debian's npm).
 if ! command -v npm >/dev/null; then
   apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi
+# The page's three engines (.ci/run installs them too).
+if [ ! -x /usr/bin/chromium ] || [ ! -x /usr/bin/firefox-esr ] || [ ! -x /usr/bin/WebKitWebDriver ] || [ ! -x /usr/bin/Xvfb ]; then
+  apt-get install -y -qq --no-install-recommends chromium firefox-esr webkit2gtk-driver xvfb xauth >/dev/null
 fi
 
 cmake --preset wasm
@@ -25,10 +32,12 @@ cmake -S . -B build -DEXAMDRAW_BUILD_TESTS=ON -DEXAMDRAW_NODE_PROGRAM="$PWD/buil
 cmake --build build -j4 --target examdraw_e2e_tests
 ctest --test-dir build -L node --output-on-failure --no-tests=error -j4
 
-# The page in the browser. The puppeteer-core download of a browser is off:
-# the test drives /usr/bin/chromium.
+# The page in the browsers. The puppeteer-core download of a browser is off:
+# the test drives the browsers Debian installed.
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 mkdir -p build-wasm/page-test
+page_started=$(date +%s)
 node tests/web/page_test.js build-wasm/examdraw.html build-wasm/page-test
+echo "23-wasm: the page test in $(( $(date +%s) - page_started )) s"
 
 echo "23-wasm: done in $(( $(date +%s) - started )) s"
