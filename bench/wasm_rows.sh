@@ -22,7 +22,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 mkdir "$scratch/page"
-page_figures=$(node tests/web/page_test.js "$page" "$scratch/page" | tail -n 1)
+# The rows are chromium's; the page test in the other engines is the wasm
+# step's.
+page_figures=$(EXAMDRAW_PAGE_ENGINES=chromium node tests/web/page_test.js "$page" "$scratch/page" | tail -n 1)
 figure() {
   node -e 'const f = JSON.parse(process.argv[1]); console.log(Math.round(f[process.argv[2]]));' \
     "$page_figures" "$1"
