@@ -25,7 +25,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 mkdir "$scratch/page"
-page_figures=$(EXAMDRAW_PAGE_MEMORY=1 EXAMDRAW_PAGE_LARGEST=0 node tests/web/page_test.js "$page" "$scratch/page" | tail -n 1)
+# The rows are chromium's; the page test in the other engines is the wasm
+# step's.
+page_figures=$(EXAMDRAW_PAGE_ENGINES=chromium EXAMDRAW_PAGE_MEMORY=1 EXAMDRAW_PAGE_LARGEST=0 node tests/web/page_test.js "$page" "$scratch/page" | tail -n 1)
 # A figure of the page's test by its path in the timings ("a.b"), rounded.
 figure() {
   node -e 'let f = JSON.parse(process.argv[1]); for (const k of process.argv[2].split(".")) f = f[k];
@@ -56,7 +58,7 @@ echo
 echo "| what | measured | target |"
 echo "|---|---:|---:|"
 echo "| page size (\`examdraw.html\`, one file) | $(bytes "$page") bytes | <= 300 KB |"
-echo "| of which the wasm (\`examdraw_page.wasm\`, as base64) and the line table | $(bytes "$wasm_build/examdraw_page.wasm") bytes, $(bytes "$wasm_build/examdraw_page_lines.json") bytes | |"
+echo "| of which the wasm (\`examdraw_page_stripped.wasm\`, as base64) and the line table | $(bytes "$wasm_build/examdraw_page_stripped.wasm") bytes, $(bytes "$wasm_build/examdraw_page_lines.json") bytes | |"
 echo "| node program (\`examdraw.js\`, wasm and line table inside) | $(bytes "$node_program") bytes | |"
 echo "| page load to ready (wasm compiled) | $(figure load_ms) ms | |"
 echo "| click to result, N = 30 | $(figure click_to_result_30_ms) ms | <= 0.3 s |"

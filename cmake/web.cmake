@@ -6,7 +6,8 @@
 #
 # Both keep the names section (--profiling-funcs): the traceback names the
 # program's routines from it, and its source files and lines from a line
-# table of the program's own code that each carries (web/line_table.py).
+# table of the program's own code that each carries (web/line_table.py,
+# which keeps only the names of the program's own routines).
 # C++ exceptions are WebAssembly's own
 # (-fwasm-exceptions): this emscripten turns them off by default, and the
 # program answers a refused allocation (std::bad_alloc) with its diagnostic,
@@ -51,7 +52,7 @@ function(examdraw_node_program name source output)
             ${CMAKE_CURRENT_BINARY_DIR}/${name}.wasm
             ${EXAMDRAW_SOURCE_PATH}/src/ ${CMAKE_CURRENT_BINARY_DIR}/${output}
     DEPENDS ${name} ${CMAKE_CURRENT_SOURCE_DIR}/web/embed_node_program.py
-            ${CMAKE_CURRENT_SOURCE_DIR}/web/line_table.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/web/line_table.py ${CMAKE_CURRENT_SOURCE_DIR}/web/wasm_code.py
             ${CMAKE_CURRENT_SOURCE_DIR}/web/node_launcher.js
     COMMENT "Making the node program ${output}"
     VERBATIM)
@@ -59,32 +60,29 @@ endfunction()
 
 # The page <output> of <source>: the program as a module that the page starts
 # once per run on a worker of its own, its standard input the typed answers,
-# its files in memory, linked as target <name>. The wasm goes into the page by
+# its files in memory, linked as target <name>. It is linked with its DWARF,
+# as the node program is, from which web/line_table.py takes the line table
+# of the program's own code before it strips it (the optimiser that runs
+# after a link without DWARF would fold routines into their callers and leave
+# nothing that says where). The wasm goes into the page by
 # cmake/web_page.cmake, with the page's own code (web/page.html), the
 # worker's (web/page_worker.js), the error explanations
-# (web/error_explanations.json) and the line table. The optimiser that runs
-# after the link moves the code away from its DWARF, so the table comes from a
-# twin link, <name>_lines, that asks for a source map (which the optimiser
-# keeps up to date); web/line_table.py checks that the twin's code is the
-# page's.
+# (web/error_explanations.json) and the line table.
 function(examdraw_page name source output)
-  foreach(_link ${name} ${name}_lines)
-    add_executable(${_link} ${source})
-    target_compile_options(${_link} PRIVATE ${_examdraw_wasm_flags})
-    target_link_libraries(${_link} PRIVATE examdraw_run)
-    target_link_options(${_link} PRIVATE ${_examdraw_page_link_flags})
-    set_property(TARGET ${_link} APPEND PROPERTY LINK_DEPENDS
-      ${CMAKE_CURRENT_SOURCE_DIR}/web/page_host.js ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js)
-  endforeach()
-  target_link_options(${name} PRIVATE -g0)
-  target_link_options(${name}_lines PRIVATE -gsource-map)
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE ${_examdraw_wasm_flags})
+  target_link_libraries(${name} PRIVATE examdraw_run)
+  target_link_options(${name} PRIVATE ${_examdraw_page_link_flags} -g)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/page_host.js ${CMAKE_CURRENT_SOURCE_DIR}/web/host_library.js)
   set(_table ${CMAKE_CURRENT_BINARY_DIR}/${name}_lines.json)
+  set(_stripped ${CMAKE_CURRENT_BINARY_DIR}/${name}_stripped.wasm)
   add_custom_command(
-    OUTPUT ${_table}
+    OUTPUT ${_table} ${_stripped}
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/web/line_table.py
-            ${CMAKE_CURRENT_BINARY_DIR}/${name}.wasm ${CMAKE_CURRENT_BINARY_DIR}/${name}_lines.wasm
-            ${CMAKE_CURRENT_BINARY_DIR}/${name}_lines.wasm.map ${EXAMDRAW_SOURCE_PATH}/src/ ${_table}
-    DEPENDS ${name} ${name}_lines ${CMAKE_CURRENT_SOURCE_DIR}/web/line_table.py
+            ${CMAKE_CURRENT_BINARY_DIR}/${name}.wasm ${EXAMDRAW_SOURCE_PATH}/src/ ${_stripped} ${_table}
+    DEPENDS ${name} ${CMAKE_CURRENT_SOURCE_DIR}/web/line_table.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/web/wasm_code.py
     COMMENT "Reading the line table of ${output}"
     VERBATIM)
   add_custom_command(
@@ -92,13 +90,13 @@ function(examdraw_page name source output)
     COMMAND ${CMAKE_COMMAND}
             -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/page.html
             -DPROGRAM_JS=${CMAKE_CURRENT_BINARY_DIR}/${name}.js
-            -DPROGRAM_WASM=${CMAKE_CURRENT_BINARY_DIR}/${name}.wasm
+            -DPROGRAM_WASM=${_stripped}
             -DLINE_TABLE=${_table}
             -DWORKER=${CMAKE_CURRENT_SOURCE_DIR}/web/page_worker.js
             -DEXPLANATIONS=${CMAKE_CURRENT_SOURCE_DIR}/web/error_explanations.json
             -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${output}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
-    DEPENDS ${name} ${_table} ${CMAKE_CURRENT_SOURCE_DIR}/web/page.html
+    DEPENDS ${name} ${_table} ${_stripped} ${CMAKE_CURRENT_SOURCE_DIR}/web/page.html
             ${CMAKE_CURRENT_SOURCE_DIR}/web/page_worker.js
             ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_page.cmake
             ${CMAKE_CURRENT_SOURCE_DIR}/web/error_explanations.json

@@ -79,31 +79,75 @@ mergeInto(LibraryManager.library, {
   // frames (it, and those of the routines it calls that the optimiser kept
   // apart) are left out. Each frame's name is remembered by its
   // offset, for examdraw_host_code_name.
+  //
+  // Each engine writes a wasm frame its own way:
+  //   V8              at NAME (URL:wasm-function[F]:0xOFFSET)
+  //   SpiderMonkey    NAME@URL line L > WebAssembly.instantiate:wasm-function[F]:0xOFFSET
+  //   JavaScriptCore  NAME@<?>:wasm-function[F]      (no offset)
+  // Where the offset is missing it is found from the line table's sites:
+  // the place in F that calls the next frame's function (for the innermost
+  // frame, the host's reader of this very text, or the trap's instruction).
+  // A place the sites leave open (-1: several on different lines) gives the
+  // frame no line.
   examdraw_host_read_frames: function (fromTrap, skipThrough, offsets, capacity) {
+    // V8 writes only the innermost ten frames unless told otherwise.
+    var limit = Error.stackTraceLimit;
+    Error.stackTraceLimit = capacity + 16;
     var text = fromTrap ? String(Module.examdrawTrapStack || "") : String(new Error().stack || "");
+    Error.stackTraceLimit = limit;
     var skip = skipThrough ? UTF8ToString(skipThrough) : "";
     var names = Module.examdrawCodeNames || (Module.examdrawCodeNames = {});
+    var unplaced = Module.examdrawUnplacedOffsets || (Module.examdrawUnplacedOffsets = {});
+    var table = Module.examdrawLines || {};
+    var message = String(Module.examdrawTrapMessage || "");
+    // The innermost frame's callee: the trap's kind, or the host's reader.
+    var callee = !fromTrap ? (table.readFrames >= 0 ? table.readFrames : null)
+               : /unreachable/i.test(message) ? -2
+               : /divi(de|sion) by zero/i.test(message) ? -3
+               : /overflow/i.test(message) ? -4
+               : /bounds/i.test(message) ? -5 : null;
     var count = 0;
     var skipping = skip.length > 0;
     var lines = text.split("\n");
     for (var i = 0; i < lines.length && count < capacity; ++i) {
-      var frame = /^\s*at (.*) \(.*wasm-function\[\d+\]:0x([0-9a-fA-F]+)\)\s*$/.exec(lines[i]) ||
-                  /^\s*at ().*wasm-function\[\d+\]:0x([0-9a-fA-F]+)\s*$/.exec(lines[i]) ||
-                  /^(.*)@.*wasm-function\[\d+\]:0x([0-9a-fA-F]+)\s*$/.exec(lines[i]);
-      if (!frame) continue;
+      var at = /wasm-function\[(\d+)\](?::0x([0-9a-fA-F]+))?/.exec(lines[i]);
+      if (!at) continue;
+      var named = /^\s*at (.*) \(/.exec(lines[i]) || /^(?!\s*at )([^@]*)@/.exec(lines[i]);
+      var name = named && named[1].indexOf("wasm-function[") < 0 ? named[1] : "";
       // The program's main, as emscripten renamed it beside its own wrapper.
-      var name = frame[1] === "__original_main" ? "main" : frame[1];
+      if (name === "__original_main" || name.indexOf("__original_main(") === 0) name = "main";
+      var fn = Number(at[1]);
+      var offset = at[2] ? parseInt(at[2], 16) : siteOf(table, fn, callee);
+      callee = fn;
       // The walk's own frames lead (those the optimiser kept apart).
       if (skipping) {
         if (name.indexOf(skip) === 0 || /fill_frames/.test(name)) continue;
         skipping = false;
       }
-      var offset = parseInt(frame[2], 16);
+      if (offset < 0) {
+        // No place known: a mark that no offset of the module takes, which
+        // names the routine and gives it no line.
+        offset = 0x80000000 + fn;
+        unplaced[offset] = true;
+      }
       names[offset] = name;
       HEAPU32[(offsets >> 2) + count] = offset;
       ++count;
     }
     return count;
+
+    // The one place in function `fn` of the kind `what` (see
+    // web/line_table.py), or -1.
+    function siteOf(table, fn, what) {
+      var sites = table.sites || [];
+      var indirect = -1;
+      for (var s = 0; s < sites.length; s += 3) {
+        if (sites[s] !== fn) continue;
+        if (sites[s + 1] === what) return sites[s + 2];
+        if (sites[s + 1] === -1 && what >= 0) indirect = sites[s + 2];
+      }
+      return indirect;
+    }
   },
 
   // The name the walk saw at a code offset, into `out`; its length, 0 when
@@ -134,6 +178,7 @@ mergeInto(LibraryManager.library, {
   examdraw_host_code_line: function (offset, out, capacity) {
     var table = Module.examdrawLines;
     if (!table) return -1;
+    if (Module.examdrawUnplacedOffsets && Module.examdrawUnplacedOffsets[offset]) return 0;
     if (!table.addresses) {
       var count = table.rows.length / 3;
       table.addresses = new Uint32Array(count);

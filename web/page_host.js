@@ -20,9 +20,11 @@ Module["quit"] = function (status, toThrow) {
       (toThrow instanceof RangeError && /call stack/i.test(String(toThrow.message)))) {
     Module.examdrawTrapStack = String(toThrow && toThrow.stack);
     var message = String(toThrow && toThrow.message);
+    // The trap's kind, for the engines whose stack text shows no offsets.
+    Module.examdrawTrapMessage = message;
     var code = 0xC0000005;
     if (/call stack/i.test(message)) code = 0xC00000FD;
-    else if (/divide by zero/i.test(message)) code = 0xC0000094;
+    else if (/divi(de|sion) by zero/i.test(message)) code = 0xC0000094;
     else if (/integer overflow/i.test(message)) code = 0xC0000095;
     else if (/unreachable/i.test(message)) code = 0xC000001D;
     try {

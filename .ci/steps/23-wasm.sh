@@ -2,10 +2,13 @@
 # The WebAssembly build: the `wasm` preset makes build-wasm/examdraw.js (the
 # console program for node), build-wasm/examdraw.html (the page) and
 # build-wasm/site/ (the page as an installable app, and its .zip); the
-# e2e suite runs against the node program (node.* tests), and the page is
-# driven headless in Debian's chromium (tests/web/page_test.js) with
-# puppeteer-core from the npm registry, pinned by tests/web/package-lock.json,
-# as is the site's start without the network (tests/web/offline_test.js).
+# e2e suite runs against the node program (node.* tests), and the page test
+# (tests/web/page_test.js) makes every check in three engines: Debian's
+# chromium and firefox-esr, driven by puppeteer-core from the npm registry
+# (pinned by tests/web/package-lock.json), and WebKitGTK's MiniBrowser,
+# driven by WebKitWebDriver in an Xvfb display. With CI=true a missing
+# engine fails the test. The site's start without the network is tested in
+# chromium (tests/web/offline_test.js).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$(date +%s)
@@ -14,6 +17,10 @@ started=$(date +%s)
 # (NodeSource's nodejs conflicts with Debian's npm).
 if ! command -v npm >/dev/null; then
   apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi
+# The page's three engines (.ci/run installs them too).
+if [ ! -x /usr/bin/chromium ] || [ ! -x /usr/bin/firefox-esr ] || [ ! -x /usr/bin/WebKitWebDriver ] || [ ! -x /usr/bin/Xvfb ]; then
+  apt-get install -y -qq --no-install-recommends chromium firefox-esr webkit2gtk-driver xvfb xauth >/dev/null
 fi
 
 cmake --preset wasm
@@ -27,11 +34,13 @@ cmake -S . -B build -DEXAMDRAW_BUILD_TESTS=ON -DEXAMDRAW_NODE_PROGRAM="$PWD/buil
 cmake --build build -j4 --target examdraw_e2e_tests
 ctest --test-dir build -L node --output-on-failure --no-tests=error -j4
 
-# The page in the browser. The puppeteer-core download of a browser is off:
-# the test drives /usr/bin/chromium.
+# The page in the browsers. The puppeteer-core download of a browser is off:
+# the test drives the browsers Debian installed.
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 mkdir -p build-wasm/page-test
+page_started=$(date +%s)
 node tests/web/page_test.js build-wasm/examdraw.html build-wasm/page-test
+echo "23-wasm: the page test in $(( $(date +%s) - page_started )) s"
 # The site: served from a local server, installable, then opened and used
 # with the network off.
 node tests/web/offline_test.js build-wasm/site
