@@ -115,7 +115,10 @@ struct ChildStreams {
 // program handles (except options.ignored_signals, ignored) and an empty
 // signal mask, no core files, then the other
 // options; it runs program_path() (through the launcher, if any) with the
-// environment of the options. Returns the process id.
+// environment of the options. Returns the process id, a child of this process.
+// The child is set up by a starter of one thread (tests/e2e/starter/), which
+// posix_spawn runs and which then runs the program in its place: a test may
+// start programs from several threads, also under an emulator.
 int spawn_program(const RunOptions& options, const ChildStreams& streams);
 
 // This process's environment with `added` set and `removed` taken out, as
