@@ -57,6 +57,20 @@ ProgramKind program_kind() {
   return ProgramKind::windows;
 }
 
+int time_factor() {
+  if (const char* set = std::getenv("EXAMDRAW_TIME_FACTOR"); set != nullptr && *set != '\0') {
+    const int factor = std::atoi(set);
+    if (factor < 1) throw std::runtime_error("EXAMDRAW_TIME_FACTOR is not a whole number above 0");
+    return factor;
+  }
+  if (!cross_emulator().empty()) return 5;
+  return program_kind() == ProgramKind::native ? 1 : 3;
+}
+
+std::chrono::seconds run_limit(int native_seconds) {
+  return std::chrono::seconds(native_seconds) * time_factor();
+}
+
 bool every_tool_required() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::string_view(ci) == "true";
@@ -238,8 +252,7 @@ RunResult run_program(const RunOptions& options) {
     close(input_fd);
     input_fd = -1;
   }
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  const auto deadline = std::chrono::steady_clock::now() + run_limit(options.timeout_seconds);
   bool out_open = true, err_open = true;
   while (out_open || err_open) {
     pollfd fds[3];

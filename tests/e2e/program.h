@@ -1,6 +1,7 @@
 // Runs the built program as a child process with real pipes and files.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,14 @@ std::string cross_emulator();
 // a kind runs a Windows executable.
 enum class ProgramKind { native, windows, node };
 ProgramKind program_kind();
+// How many times longer than natively a run may take here: 1 for a native
+// program, 3 under wine or node, 5 for a cross-built program under qemu-user
+// (the tests themselves run under it too); EXAMDRAW_TIME_FACTOR, a whole
+// number, overrides it. Every per-run limit of the harness is a native limit
+// times this, so that one setting follows the emulation.
+int time_factor();
+// A limit of `native_seconds` on this machine, for what a test waits for.
+std::chrono::seconds run_limit(int native_seconds);
 // CI=true: CI installs every optional tool, so a test that misses one fails
 // there instead of skipping.
 bool every_tool_required();
@@ -57,6 +66,7 @@ struct RunOptions {
   std::filesystem::path directory;                               // working directory
   // Standard input from this file instead of a pipe (input is then ignored).
   std::optional<std::filesystem::path> input_file;
+  // Natively; run_limit() makes it the limit here.
   int timeout_seconds = 60;
   // Address space the program may use, in bytes (0: no limit); POSIX only.
   std::uint64_t address_space_limit = 0;
