@@ -51,6 +51,9 @@ environment=(
   # itself, not from wine's dbghelp (which reads what Windows' own does not).
   --env "WINEDLLOVERRIDES=mscoree,mshtml=;dbghelp=d"
 )
+# CI=true reaches the tests inside too: there as here, a test that misses
+# what it needs (a locale of the VM, say) fails instead of skipping.
+[ -z "${CI:-}" ] || environment+=(--env "CI=$CI")
 if [ -f build-win32/examdraw_exception_probe.exe ]; then
   environment+=(--env "EXAMDRAW_EXCEPTION_PROBE=$root/build-win32/examdraw_exception_probe.exe")
 else

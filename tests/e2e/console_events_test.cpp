@@ -153,7 +153,7 @@ TEST(ConsoleEvents, ControlCDuringALongTableLeavesWholeRecords) {
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.wait_for_output(kGroupPrompt));
   session.type("X1\n" + std::to_string(kStudents) + "\n");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + run_limit(60);
   std::error_code missing;
   while (std::filesystem::file_size(file, missing) < (1u << 20) || missing) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the rows never came";

@@ -31,7 +31,7 @@ class FifoWriter {
  public:
   FifoWriter(fs::path fifo, std::string bytes, int seconds = 20)
       : thread_([fifo = std::move(fifo), bytes = std::move(bytes), seconds] {
-          const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+          const auto deadline = Clock::now() + run_limit(seconds);
           int fd = -1;
           // Without waiting: ENXIO while nobody reads.
           while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
@@ -104,7 +104,7 @@ TEST(FifoStreams, ForReadOnAFifoOrPipeSeesTheEndOfInput) {
 // Waits until the process sleeps in two readings 20 ms apart (blocked) or has
 // ended; returns the last state seen.
 char wait_for_sleep_or_end(int pid, int seconds) {
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  const auto deadline = Clock::now() + run_limit(seconds);
   int sleeping = 0;
   char state = 0;
   while (Clock::now() < deadline) {
@@ -134,7 +134,7 @@ void expect_table_reaches_the_reader(int students) {
   const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   fcntl(fd, F_SETFL, 0);
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  const auto deadline = Clock::now() + run_limit(20);
   // A read of 0 before the program's open means no writer yet; after the
   // first bytes it means the program closed the file.
   while (Clock::now() < deadline) {
@@ -198,7 +198,7 @@ TEST(FifoStreams, ResultFileLeftUnreadInAFifoIsAWriteFailure) {
     // Wait until the whole table (and the stamp) is in the pipe.
     const std::size_t table = 88u + 29 * static_cast<std::size_t>(students);
     int queued = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    const auto deadline = Clock::now() + run_limit(20);
     while (Clock::now() < deadline && static_cast<std::size_t>(queued) < table &&
            process_state(pid) != 'Z') {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

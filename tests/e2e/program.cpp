@@ -4,7 +4,7 @@
 #include <locale.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -91,6 +92,20 @@ std::string node_lacks(NodeDifference difference) {
   return "the node program differs here";
 }
 
+int time_factor() {
+  if (const char* set = std::getenv("EXAMDRAW_TIME_FACTOR"); set != nullptr && *set != '\0') {
+    const int factor = std::atoi(set);
+    if (factor < 1) throw std::runtime_error("EXAMDRAW_TIME_FACTOR is not a whole number above 0");
+    return factor;
+  }
+  if (!cross_emulator().empty()) return 5;
+  return program_kind() == ProgramKind::native ? 1 : 3;
+}
+
+std::chrono::seconds run_limit(int native_seconds) {
+  return std::chrono::seconds(native_seconds) * time_factor();
+}
+
 bool every_tool_required() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::string_view(ci) == "true";
@@ -134,56 +149,6 @@ namespace {
 
 std::vector<std::string> child_environment(const RunOptions& options) {
   return environment_with(options.environment, options.unset);
-}
-
-// In the child, after its standard descriptors are set up: the options that
-// change what the program finds at start-up. Ends the child on a failure.
-void apply_child_options(const RunOptions& options) {
-  if (options.address_space_limit != 0) {
-    const rlimit limit{options.address_space_limit, options.address_space_limit};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
-  }
-  if (options.input_descriptor >= 0 && dup2(options.input_descriptor, 0) < 0) _exit(127);
-  if (options.output_file) {
-    int flags = O_WRONLY | O_CREAT;
-    switch (options.output_mode) {
-      case OutputMode::truncate:
-        flags |= O_TRUNC;
-        break;
-      case OutputMode::append:
-        flags |= O_APPEND;
-        break;
-      case OutputMode::read_write:
-        flags = O_RDWR | O_CREAT;
-        break;
-    }
-    const int fd = open(options.output_file->c_str(), flags, 0666);
-    if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
-    close(fd);
-  }
-  if (options.output_reader_gone) {
-    int gone[2];
-    if (pipe(gone) != 0 || dup2(gone[1], 1) < 0) _exit(127);
-    close(gone[0]);
-    close(gone[1]);
-  }
-  for (const int fd : options.closed_descriptors) close(fd);
-  if (options.file_size_limit) {
-    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-  }
-  if (options.without_terminal && setsid() < 0) _exit(127);
-  if (options.remove_directory && rmdir(options.directory.c_str()) != 0) _exit(127);
-}
-
-// In the child: `from` becomes standard descriptor `to`; -1 is the null
-// device.
-void take_standard(int from, int to) {
-  const int fd = from >= 0 ? from : open("/dev/null", to == 0 ? O_RDONLY : O_WRONLY);
-  if (fd < 0 || dup2(fd, to) < 0) _exit(127);
-  // dup2 onto itself keeps a close-at-exec flag the descriptor had.
-  if (fd == to && fcntl(to, F_SETFD, 0) != 0) _exit(127);
-  if (from < 0 && fd > 2) close(fd);
 }
 
 std::vector<std::string> program_arguments(const RunOptions& options) {
@@ -233,47 +198,66 @@ RunResult wait_for_child(int pid) {
 }  // namespace
 
 int spawn_program(const RunOptions& options, const ChildStreams& streams) {
-  const std::vector<std::string> arguments = program_arguments(options);
+  // The descriptors the program takes over reach the starter as copies that
+  // stay open across exec. They are made and closed again under this lock,
+  // so that no program another thread starts meanwhile inherits them (the
+  // originals are closed at exec, or named in streams.close).
+  static std::mutex starting;
+  const std::lock_guard<std::mutex> one_at_a_time(starting);
+  std::vector<int> copies;
+  const auto inherited = [&copies](int fd) {
+    if (fd < 0) return std::string("-1");
+    const int copy = fcntl(fd, F_DUPFD, 3);
+    if (copy < 0) throw std::runtime_error("no copy of descriptor " + std::to_string(fd));
+    copies.push_back(copy);
+    return std::to_string(copy);
+  };
+  std::vector<std::string> arguments;
+  if (const std::string emulator = cross_emulator(); !emulator.empty()) {
+    arguments.push_back(emulator);
+  }
+  arguments.push_back(EXAMDRAW_TEST_STARTER);
+  const auto set = [&arguments](const char* name, const std::string& value) {
+    arguments.push_back(std::string(name) + "=" + value);
+  };
+  if (streams.controlling_terminal >= 0) set("terminal", inherited(streams.controlling_terminal));
+  if (!options.directory.empty()) set("directory", options.directory.string());
+  set("input", inherited(streams.input));
+  set("output", inherited(streams.output));
+  set("error", inherited(streams.error));
+  if (options.input_file) set("input-file", options.input_file->string());
+  for (const int fd : streams.close) set("close", std::to_string(fd));
+  for (const int s : options.ignored_signals) set("ignore", std::to_string(s));
+  if (options.address_space_limit != 0) {
+    set("address-space", std::to_string(options.address_space_limit));
+  }
+  if (options.input_descriptor >= 0) set("input-descriptor", inherited(options.input_descriptor));
+  if (options.output_file) {
+    set("output-file", options.output_file->string());
+    set("output-mode", options.output_mode == OutputMode::append       ? "append"
+                       : options.output_mode == OutputMode::read_write ? "read-write"
+                                                                       : "truncate");
+  }
+  if (options.output_reader_gone) arguments.push_back("output-reader-gone");
+  for (const int fd : options.closed_descriptors) set("closed", std::to_string(fd));
+  if (options.file_size_limit) set("file-size", std::to_string(*options.file_size_limit));
+  // A session with a controlling terminal is already a session of its own.
+  if (options.without_terminal && streams.controlling_terminal < 0) {
+    arguments.push_back("new-session");
+  }
+  if (options.remove_directory) arguments.push_back("remove-directory");
+  arguments.push_back("--");
+  const std::vector<std::string> program = program_arguments(options);
+  arguments.insert(arguments.end(), program.begin(), program.end());
+
   const std::vector<std::string> environment = child_environment(options);
   const std::vector<char*> argv = pointers_to(arguments);
   const std::vector<char*> envp = pointers_to(environment);
-  // The child of a test that runs programs from several threads may only
-  // make calls that do not allocate: another thread may have held the
-  // allocator's lock at the fork, and the child would wait for it forever.
-  // So everything the child needs is made here.
-  RunOptions rest = options;
-  // A session with a controlling terminal is already a session of its own.
-  if (streams.controlling_terminal >= 0) rest.without_terminal = false;
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child > 0) return child;
-
-  if (streams.controlling_terminal >= 0 &&
-      (setsid() < 0 || ioctl(streams.controlling_terminal, TIOCSCTTY, 0) != 0)) {
-    _exit(127);
-  }
-  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
-  int input = streams.input;
-  if (options.input_file && (input = open(options.input_file->c_str(), O_RDONLY)) < 0) _exit(127);
-  take_standard(input, 0);
-  take_standard(streams.output, 1);
-  take_standard(streams.error, 2);
-  for (const int fd : streams.close) {
-    if (fd > 2) close(fd);
-  }
-  if (input > 2) close(input);
-  // No core files from the runs that end by a signal on purpose; and the
-  // program must not rely on inherited dispositions or a mask the test has.
-  const rlimit no_core{0, 0};
-  setrlimit(RLIMIT_CORE, &no_core);
-  for (const int s : {SIGINT, SIGQUIT, SIGHUP, SIGSEGV, SIGPIPE, SIGXFSZ}) signal(s, SIG_DFL);
-  for (const int s : options.ignored_signals) signal(s, SIG_IGN);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  apply_child_options(rest);
-  execve(argv[0], argv.data(), envp.data());
-  _exit(127);
+  pid_t child = -1;
+  const int error = posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data());
+  for (const int copy : copies) close(copy);
+  if (error != 0) throw std::runtime_error("posix_spawn failed: " + std::string(strerror(error)));
+  return child;
 }
 
 RunResult run_program(const RunOptions& options) {
@@ -303,8 +287,7 @@ RunResult run_program(const RunOptions& options) {
     close(input_fd);
     input_fd = -1;
   }
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  const auto deadline = std::chrono::steady_clock::now() + run_limit(options.timeout_seconds);
   bool out_open = true, err_open = true;
   while (out_open || err_open) {
     pollfd fds[3];

@@ -1,6 +1,7 @@
 // Runs the built program as a child process with real pipes and files.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -41,6 +42,14 @@ enum class NodeDifference {
 };
 std::string node_lacks(NodeDifference difference);
 
+// How many times longer than natively a run may take here: 1 for a native
+// program, 3 under wine or node, 5 for a cross-built program under qemu-user
+// (the tests themselves run under it too); EXAMDRAW_TIME_FACTOR, a whole
+// number, overrides it. Every per-run limit of the harness is a native limit
+// times this, so that one setting follows the emulation.
+int time_factor();
+// A limit of `native_seconds` on this machine, for what a test waits for.
+std::chrono::seconds run_limit(int native_seconds);
 // CI=true: CI installs every optional tool, so a test that misses one fails
 // there instead of skipping.
 bool every_tool_required();
@@ -72,6 +81,7 @@ struct RunOptions {
   std::filesystem::path directory;                               // working directory
   // Standard input from this file instead of a pipe (input is then ignored).
   std::optional<std::filesystem::path> input_file;
+  // Natively; run_limit() makes it the limit here.
   int timeout_seconds = 60;
   // Address space the program may use, in bytes (0: no limit); POSIX only.
   std::uint64_t address_space_limit = 0;
@@ -130,7 +140,10 @@ struct ChildStreams {
 // program handles (except options.ignored_signals, ignored) and an empty
 // signal mask, no core files, then the other
 // options; it runs program_path() (through the launcher, if any) with the
-// environment of the options. Returns the process id.
+// environment of the options. Returns the process id, a child of this process.
+// The child is set up by a starter of one thread (tests/e2e/starter/), which
+// posix_spawn runs and which then runs the program in its place: a test may
+// start programs from several threads, also under an emulator.
 int spawn_program(const RunOptions& options, const ChildStreams& streams);
 
 // This process's environment with `added` set and `removed` taken out, as

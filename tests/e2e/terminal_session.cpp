@@ -112,7 +112,7 @@ void TerminalSession::read_available(int timeout_milliseconds) {
 }
 
 bool TerminalSession::wait_for_output(const std::string& text, int timeout_seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  const auto deadline = std::chrono::steady_clock::now() + run_limit(timeout_seconds);
   while (output_.find(text) == std::string::npos) {
     if (closed_ || std::chrono::steady_clock::now() > deadline) return false;
     read_available(100);
@@ -121,7 +121,7 @@ bool TerminalSession::wait_for_output(const std::string& text, int timeout_secon
 }
 
 bool TerminalSession::wait_until_waiting(int timeout_seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  const auto deadline = std::chrono::steady_clock::now() + run_limit(timeout_seconds);
   // Under a launcher (wine) the program reads through its console, which
   // takes the terminal out of canonical mode once it reads; keys typed before
   // then are cooked by the terminal (a carriage return becomes a line feed).
@@ -166,7 +166,7 @@ void TerminalSession::hang_up() {
 
 RunResult TerminalSession::finish(int timeout_seconds) {
   RunResult result;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  const auto deadline = std::chrono::steady_clock::now() + run_limit(timeout_seconds);
   int status = 0;
   for (;;) {
     const bool reading = !closed_ || error_ >= 0;

@@ -42,6 +42,8 @@ struct SessionOptions {
 // otherwise. The line discipline turns control-C, control-\ into SIGINT and
 // SIGQUIT as on any terminal; it echoes nothing and passes output bytes
 // through unchanged, so that `output` holds exactly what the program wrote.
+// Every time limit below is native seconds: run_limit() makes it the limit
+// on this machine.
 class TerminalSession {
  public:
   explicit TerminalSession(const SessionOptions& options);

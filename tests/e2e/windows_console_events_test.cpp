@@ -59,7 +59,7 @@ TEST(WindowsConsoleEvents, ControlCWhileTheGroupCodeIsAwaited) {
                                  .output_file = output,
                                  .input_descriptor = input[0]});
   close(input[0]);
-  const bool prompted = wait_for_text(prompt, kGroupPrompt, std::chrono::seconds(60));
+  const bool prompted = wait_for_text(prompt, kGroupPrompt, run_limit(60));
   kill(pid, SIGINT);
   const RunResult run = wait_for_program(pid);
   close(input[1]);

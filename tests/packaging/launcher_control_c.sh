@@ -7,9 +7,16 @@
 #   launcher_control_c.sh <wine> <folder> questions
 #       control-C while the program waits for the group code
 #   launcher_control_c.sh <wine> <folder> draw <group code> <count>
-#       control-C once the result file exists, during a long draw
-# Prints what the launcher wrote. The program's process is found by a mark
-# in its environment that only this run has.
+#       control-C during a long draw: the program opens the result file
+#       before it draws, so the file's appearance is the sign that the draw
+#       has started. The program is stopped (SIGSTOP) the moment it appears,
+#       then given control-C and let go: the draw of a large count takes far
+#       longer than that, so the table is still empty or nearly so, and the
+#       launcher's scan of it is short however slow the machine is.
+# Prints what the launcher wrote; for the draw, standard error tells the
+# file's size when the program was stopped. The program's process is found,
+# by a mark in its environment that only this run has, while it waits for the
+# group code, before anything is timed.
 set -eu
 wine=$1 folder=$2 when=$3 group=${4:-} count=${5:-}
 cd "$folder"
@@ -22,12 +29,12 @@ mark="examdraw-launcher-test-$$"
 (EXAMDRAW_LAUNCHER_RUN=$mark "$wine" cmd /c examdraw-start.cmd <answers 2>&1 | cat >launcher-output.txt) &
 exec 3>answers
 
-# Waits up to 60 seconds for a condition (a shell command).
+# Waits up to 120 seconds for a condition (a shell command).
 wait_for() {
   tries=0
   until eval "$1"; do
     tries=$((tries + 1))
-    if [ "$tries" -gt 300 ]; then
+    if [ "$tries" -gt 600 ]; then
       echo "launcher_control_c.sh: gave up waiting for: $1" >&2
       cat launcher-output.txt >&2
       exec 3>&-
@@ -49,12 +56,30 @@ program_process() {
 }
 
 wait_for 'grep -q "Grupa:" launcher-output.txt'
-if [ "$when" = draw ]; then
-  printf '%s\n%s\n' "$group" "$count" >&3
-  wait_for 'ls Numere*"$group"*.rez >/dev/null 2>&1'
-fi
 wait_for 'program=$(program_process)'
-kill -INT "$program"
+if [ "$when" = draw ]; then
+  result=$(printf 'Numere de ordine - Grupa %-6s.rez' "$group")
+  printf '%s\n%s\n' "$group" "$count" >&3
+  # Only the shell's own test between two looks, so that nothing slows the
+  # look itself.
+  tries=0
+  until [ -e "$result" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 12000 ] || ! kill -0 "$program" 2>/dev/null; then
+      echo "launcher_control_c.sh: the draw never started (no $result)" >&2
+      cat launcher-output.txt >&2
+      exec 3>&-
+      exit 1
+    fi
+    sleep 0.01
+  done
+  kill -STOP "$program"
+  echo "launcher_control_c.sh: stopped with $(wc -c <"$result") bytes written" >&2
+  kill -INT "$program"
+  kill -CONT "$program"
+else
+  kill -INT "$program"
+fi
 # The launcher then waits at pause for a key.
 wait_for '! kill -0 "$program" 2>/dev/null'
 printf '\n' >&3

@@ -143,7 +143,9 @@ foreach(case "C3\nabc\n#59#list-directed I/O syntax error"
 endforeach()
 
 # Control-C: while the program waits for the group code (no file), and during
-# a long draw (an empty file). Nothing is opened either time.
+# a long draw, given the moment its file appears (an empty or nearly empty
+# file: the launcher's scan of it takes the same time on any machine).
+# Nothing is opened either time.
 file(GLOB before ${WORK}/*.rez)
 execute_process(COMMAND sh ${CONTROL_C} ${WINE64} ${WORK} questions
                 OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)

@@ -115,7 +115,8 @@ started=$(date +%s)
 root=$work/root
 # Kernel, busybox (mount, poweroff), kmod (9p modules), 32-bit wine, the C++
 # run-time for the native test programs that drive the executable, and the
-# Romanian locale that a console test types in (only that one is generated).
+# two locales the tests run wine in: Romanian (ANSI code page 1250) and US
+# English (1252, a Western Windows). Only those are generated.
 mmdebstrap --variant=apt --architectures=amd64,i386 --mode=root --quiet \
   --include=linux-image-amd64,initramfs-tools,kmod,busybox,libstdc++6,locales,wine,wine32:i386 \
   --aptopt='APT::Install-Recommends "false"' \
@@ -129,9 +130,17 @@ mmdebstrap --variant=apt --architectures=amd64,i386 --mode=root --quiet \
   --dpkgopt='path-exclude=/lib/modules/*/kernel/drivers/net/wireless/*' \
   --dpkgopt='path-exclude=/lib/modules/*/kernel/drivers/infiniband/*' \
   --dpkgopt='path-exclude=/lib/modules/*/kernel/sound/*' \
-  --customize-hook='echo "ro_RO.UTF-8 UTF-8" >"$1/etc/locale.gen" && chroot "$1" locale-gen >/dev/null' \
+  --customize-hook='printf "%s\n" "ro_RO.UTF-8 UTF-8" "en_US.UTF-8 UTF-8" >"$1/etc/locale.gen" && chroot "$1" locale-gen >/dev/null' \
   --customize-hook='rm -rf "$1"/var/cache/apt/* "$1"/var/lib/apt/lists/*' \
   "$release" "$root" "${sources[@]}" </dev/null
+# A test that misses its locale skips, or fails under CI=true: an image
+# without one would make the VM step fail late or test less.
+for locale in ro_RO.utf8 en_US.utf8; do
+  if ! chroot "$root" locale -a | grep -qx "$locale"; then
+    note "the locale $locale was not generated"
+    exit 1
+  fi
+done
 install -m 0755 "$here/guest-init.sh" "$root/sbin/examdraw-vm-init"
 cp "$(ls "$root"/boot/vmlinuz-* | sort -V | tail -n1)" "$work/vmlinuz"
 cp "$(ls "$root"/boot/initrd.img-* | sort -V | tail -n1)" "$work/initrd"
