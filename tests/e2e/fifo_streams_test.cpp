@@ -254,7 +254,7 @@ TEST(FifoStreams, ConsoleOutputInAFifoCountsOnceItsReaderTookIt) {
     close(error_fd);
     const std::size_t wanted = c.takes_the_stamp ? kConsoleBytes : kPrompts.size();
     std::string received;
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    const auto deadline = Clock::now() + run_limit(30);
     while (received.size() < wanted && Clock::now() < deadline) {
       char buffer[kConsoleBytes];
       const ssize_t n = read(reader, buffer, wanted - received.size());

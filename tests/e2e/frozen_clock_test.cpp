@@ -230,14 +230,14 @@ bool read_until(int out_fd, int err_fd, RunResult& result, const std::function<b
 // it (its first prompt, or its opening of the start gate); it seeded after the
 // answers were sent, and before the test read what follows the prompts.
 LateRun run_with_late_answers(const RunOptions& options, const LateAnswers& late) {
-  constexpr auto kLimit = std::chrono::seconds(180);
+  const auto limit = run_limit(180);
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   signal(SIGPIPE, SIG_IGN);
   const Clock::time_point spawned = Clock::now();
-  const Clock::time_point deadline = spawned + kLimit;
+  const Clock::time_point deadline = spawned + limit;
   const int pid = spawn_program(options, {.input = in[0],
                                           .output = out[1],
                                           .error = err[1],

@@ -30,10 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A generous limit for each wait on the program's evidence: under qemu every
-// run is many times slower.
-constexpr auto kEvidenceLimit = std::chrono::seconds(60);
-
 struct Group {
   std::string code;  // six characters: no padding in the file name
   int count;
@@ -150,7 +146,7 @@ bool run_and_stop(const fs::path& dir, int input, const Group& group, const Inst
   const int pid = spawn_program({.directory = dir},
                                 {.input = input, .output = console[1], .close = {console[0]}});
   close(console[1]);
-  const auto deadline = Clock::now() + kEvidenceLimit;
+  const auto deadline = Clock::now() + run_limit(60);  // a wait for the program's evidence
   const fs::path table = dir / result_file_name(group.code);
   std::string seen;
   if (instant.free_bytes >= 0) {
@@ -281,7 +277,7 @@ TEST(SharedPosition, ConsoleEventDuringTheSecondAnswerLeavesTheGroupForTheNextRu
     close(error_fd);
     // The second prompt is out: the run reads the blank lines now.
     std::string seen;
-    const auto deadline = Clock::now() + kEvidenceLimit;
+    const auto deadline = Clock::now() + run_limit(60);
     while (seen.size() < kPrompts.size() && Clock::now() < deadline) {
       char buffer[64];
       const ssize_t n = read(console[0], buffer, sizeof buffer);
