@@ -18,7 +18,7 @@ fail() {
   exit 1
 }
 
-# The page, made by 23-wasm.sh, ships in both packages and beside them.
+# The page, made by 24-wasm.sh, ships in both packages and beside them.
 source .ci/lib/page-to-ship.sh
 
 # The documents a teacher and a packager look for, in both install trees.

@@ -1,6 +1,6 @@
 # Sourced by .ci/lib/package.sh for the package step's pieces: the page,
 # build-wasm/examdraw.html, and the site, build-wasm/site/ (both made by
-# 23-wasm.sh), in the packages; beside them the page and the site's .zip,
+# 24-wasm.sh), in the packages; beside them the page and the site's .zip,
 # build-wasm/examdraw-<version>-web.zip, each with its line in SHA256SUMS.
 # Sets web_page and web_site (empty when there is no page to ship) and
 # shipped_page (the names in $out to sum); needs fail, out and version of the
@@ -10,7 +10,7 @@ web_page=$PWD/build-wasm/examdraw.html
 web_site=$PWD/build-wasm/site
 shipped_page=
 if [ ! -s "$web_page" ]; then
-  [ "${CI:-}" != true ] || fail "$web_page is missing: 23-wasm.sh makes it (apt-get install emscripten nodejs librsvg2-bin)"
+  [ "${CI:-}" != true ] || fail "$web_page is missing: 24-wasm.sh makes it (apt-get install emscripten nodejs librsvg2-bin)"
   echo "NOTE: $web_page is missing (cmake --preset wasm && cmake --build --preset wasm): the packages are made without the page"
   web_page=
   web_site=

@@ -3,7 +3,7 @@
 # compiler (preset linux-arm64, build-arm64/), the README's test suite run
 # under qemu-user (ctest puts the emulator in front of each test program, and
 # the tests put it in front of the program they start), then the arm64 .deb
-# (.ci/arm64-deb.sh) installed with apt into an arm64 Debian 11 root and run
+# (.ci/lib/arm64-deb.sh) installed with apt into an arm64 Debian 11 root and run
 # there under qemu-user-static: a normal run's console output and result file
 # checked byte for byte as 52-old-debian.sh does, and a failing run's traceback.
 #
@@ -58,7 +58,7 @@ echo "23-arm64: the test suite passed under qemu-user after $(($(date +%s) - sta
 # --- The package.
 scratch=$(mktemp -d)
 trap 'rm -rf -- "$scratch"' EXIT
-bash .ci/arm64-deb.sh "$scratch/deb"
+bash .ci/lib/arm64-deb.sh "$scratch/deb"
 deb=$(find "$scratch/deb" -name 'examdraw_*_arm64.deb')
 [ -n "$deb" ] || fail "no examdraw_*_arm64.deb made"
 

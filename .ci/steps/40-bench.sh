@@ -15,12 +15,12 @@ cmake --build "$build" -j4 --target examdraw examdraw_floor examdraw_benchmarks
 bench/compare --quick --build-dir "$build" --sizes 30,10000,100000
 
 # The page's and the node program's rows (docs/benchmarks-latest.md), from
-# what the wasm step (23-wasm.sh) built and installed for the page's test.
+# what the wasm step (24-wasm.sh) built and installed for the page's test.
 if [ -s build-wasm/examdraw.js ] && [ -s build-wasm/examdraw.html ] && [ -d tests/web/node_modules ]; then
   bench/wasm_rows.sh build-wasm "$build/examdraw"
 elif [ "${CI:-}" = true ]; then
-  echo "40-bench: build-wasm/ or tests/web/node_modules missing: .ci/steps/23-wasm.sh makes them" >&2
+  echo "40-bench: build-wasm/ or tests/web/node_modules missing: .ci/steps/24-wasm.sh makes them" >&2
   exit 1
 else
-  echo "40-bench: the page's and the node program's rows skipped: build-wasm/ not built (bash .ci/steps/23-wasm.sh)"
+  echo "40-bench: the page's and the node program's rows skipped: build-wasm/ not built (bash .ci/steps/24-wasm.sh)"
 fi

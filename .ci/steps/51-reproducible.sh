@@ -2,7 +2,7 @@
 # Reproducible builds: the shipped programs and packages, built a second time
 # from a copy of the sources in another folder, later, must equal byte for
 # byte those of the usual build folders (build-package, build-win32,
-# build-win64, build-wasm, as 50-package.sh, 20-windows.sh and 23-wasm.sh left
+# build-win64, build-wasm, as 50-package.sh, 20-windows.sh and 24-wasm.sh left
 # them, brought up to date here): the Linux examdraw, both examdraw.exe, the
 # .deb and the .zip, the page, the node program and the site's .zip.
 # The first packages take their time from the last commit through git; the
@@ -107,11 +107,11 @@ if [ "$windows" = yes ]; then
   zip=examdraw-$version-win32.zip
   compare "$scratch/first/$zip" "$scratch/second/$zip" "$zip"
 fi
-# The arm64 program and package (.ci/arm64-deb.sh), from both source folders.
+# The arm64 program and package (.ci/lib/arm64-deb.sh), from both source folders.
 if command -v aarch64-linux-gnu-g++ >/dev/null; then
-  bash .ci/arm64-deb.sh "$scratch/first-arm64" >/dev/null
+  bash .ci/lib/arm64-deb.sh "$scratch/first-arm64" >/dev/null
   SOURCE_DATE_EPOCH=$epoch EXAMDRAW_ARM64_PACKAGE_BUILD="$copy/b-arm64" \
-    bash "$copy/.ci/arm64-deb.sh" "$scratch/second-arm64" >/dev/null
+    bash "$copy/.ci/lib/arm64-deb.sh" "$scratch/second-arm64" >/dev/null
   compare build-package-arm64/examdraw "$copy/b-arm64/examdraw" "examdraw (Linux arm64)"
   compare "$scratch/first-arm64/examdraw_${version}_arm64.deb" \
     "$scratch/second-arm64/examdraw_${version}_arm64.deb" "examdraw_${version}_arm64.deb"

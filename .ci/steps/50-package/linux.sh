@@ -2,7 +2,7 @@
 # The Linux packages: the install tree holds the program, the manual page, the
 # teacher's guides (also as one web page) and the licence; the Debian package
 # holds the same with a copyright file, is lint-free, installs into a scratch
-# root and runs there. The arm64 package beside it (.ci/arm64-deb.sh). Both
+# root and runs there. The arm64 package beside it (.ci/lib/arm64-deb.sh). Both
 # are left in out/packages/. A piece of .ci/steps/50-package.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
@@ -106,4 +106,4 @@ cp "$deb" "$out/"
 echo "$(basename "$deb"): installs into a scratch root and runs"
 
 # --- The arm64 package beside it, made and checked by a script of its own.
-bash .ci/arm64-deb.sh "$out"
+bash .ci/lib/arm64-deb.sh "$out"

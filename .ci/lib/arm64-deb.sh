@@ -8,9 +8,9 @@
 # it; it is the amd64 package's twin otherwise, checked there in full.
 #   EXAMDRAW_ARM64_PACKAGE_BUILD  cross build dir (default build-package-arm64)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 export LC_ALL=C
-out=${1:?usage: .ci/arm64-deb.sh <folder for the .deb>}
+out=${1:?usage: .ci/lib/arm64-deb.sh <folder for the .deb>}
 build=${EXAMDRAW_ARM64_PACKAGE_BUILD:-build-package-arm64}
 
 fail() {

@@ -26,7 +26,7 @@ fi
 cmake --preset wasm
 cmake --build --preset wasm
 for built in build-wasm/examdraw.js build-wasm/examdraw.html build-wasm/site/index.html build-wasm/examdraw-*-web.zip; do
-  [ -s "$built" ] || { echo "23-wasm: $built was not made" >&2; exit 1; }
+  [ -s "$built" ] || { echo "24-wasm: $built was not made" >&2; exit 1; }
 done
 
 # The e2e suite against the node program, beside the native build's tests.
@@ -40,9 +40,9 @@ ctest --test-dir build -L node --output-on-failure --no-tests=error -j4
 mkdir -p build-wasm/page-test
 page_started=$(date +%s)
 node tests/web/page_test.js build-wasm/examdraw.html build-wasm/page-test
-echo "23-wasm: the page test in $(( $(date +%s) - page_started )) s"
+echo "24-wasm: the page test in $(( $(date +%s) - page_started )) s"
 # The site: served from a local server, installable, then opened and used
 # with the network off.
 node tests/web/offline_test.js build-wasm/site
 
-echo "23-wasm: done in $(( $(date +%s) - started )) s"
+echo "24-wasm: done in $(( $(date +%s) - started )) s"
