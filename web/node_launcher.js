@@ -112,7 +112,10 @@ function examdrawLaunch() {
   // The end of the terminal's input, or its failure. A terminal that has
   // hung up ends its reads a moment before its SIGHUP reaches this thread;
   // the hang-up's event decides the run, as it does when it comes first, so
-  // the read's end waits for it (a second at most).
+  // the read's end waits for it (a second at most). The program's own wait
+  // for the same event after a failed console read is kConsoleEventGrace
+  // (src/ending/termination.cpp, 500 ms): the two waits follow one another
+  // for one read, so change either with the other in mind.
   var kHangUpWaitMs = 1000;
   function answerEnd(fd, capacity, waited) {
     waited = waited || 0;

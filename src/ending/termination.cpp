@@ -53,6 +53,8 @@ namespace {
 
 namespace error = diagnostics::error;
 
+// Under node the host's main thread waits for a hang-up too, before it hands
+// the program a terminal read's end (kHangUpWaitMs, web/node_launcher.js).
 constexpr std::chrono::milliseconds kConsoleEventGrace{500};
 
 // Set when the stream closing starts. Lock-free, so that a handler that
