@@ -1,4 +1,4 @@
-#include "platform/calendar_fields.h"
+#include "platform/internal/calendar_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-#include "platform/calendar_fields.h"
-#include "platform/posix/process_start.h"
+#include "platform/internal/calendar_fields.h"
+#include "platform/internal/process_start.h"
 
 namespace platform {
 

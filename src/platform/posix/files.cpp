@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/posix/name_refusal.h"
+#include "platform/internal/name_refusal.h"
 #include "platform/posix/open_at_once.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // On POSIX the system alone decides which names it takes.
-#include "platform/posix/name_refusal.h"
+#include "platform/internal/name_refusal.h"
 
 namespace platform {
 

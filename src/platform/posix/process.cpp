@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/internal/process_start.h"
 #include "platform/posix/process_start.h"
 
 namespace platform {

@@ -1,11 +1,9 @@
-// The steps of start_process (process.cpp) that live beside the state they set
-// up. Private to posix/.
+// A step of start_process (process.cpp) that lives beside the state it sets
+// up. Private to posix/, whose console.cpp and process.cpp the wasm build
+// takes too.
 #pragma once
 
 namespace platform {
-
-// Takes the reading elapsed_milliseconds counts from (clock.cpp).
-void record_process_start();
 
 // Holds each standard descriptor that is closed with the null device and
 // remembers it as unusable, before anything is opened (console.cpp).

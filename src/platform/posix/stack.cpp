@@ -17,7 +17,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/libbacktrace_description.h"
+#include "platform/internal/libbacktrace_description.h"
 #include "platform/posix/stack_walk.h"
 
 namespace platform {

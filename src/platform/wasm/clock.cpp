@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/posix/process_start.h"
+#include "platform/internal/process_start.h"
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "platform/interruption.h"
-#include "platform/wasm/host_stack.h"
+#include "platform/wasm/stack_walk.h"
 
 namespace platform {
 

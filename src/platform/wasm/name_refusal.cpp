@@ -4,7 +4,7 @@
 // so (the page, web/page_host.js), such a name is refused as the system
 // refuses a name it cannot take, so that the name shown is the name saved.
 // The node program writes files as the system lets it, as on POSIX.
-#include "platform/posix/name_refusal.h"
+#include "platform/internal/name_refusal.h"
 
 #include <cerrno>
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/wasm/host_stack.h"
+#include "platform/wasm/stack_walk.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/process_start.h"
+#include "platform/internal/process_start.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/win32/process_start.h"
+#include "platform/internal/process_start.h"
 
 namespace platform {
 

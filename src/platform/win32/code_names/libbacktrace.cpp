@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/libbacktrace_description.h"
+#include "platform/internal/libbacktrace_description.h"
 #include "platform/stack.h"
 #include "platform/win32/code_names.h"
 

@@ -1,6 +1,7 @@
 // The C library's broken-down time as the stamp reads it: the year in full,
 // the month counted from 1. OS-free: the POSIX clock fills the std::tm and
-// hands it here (the wasm clock asks its host for the fields instead).
+// hands it here (the wasm clock asks its host for the fields instead). For
+// the implementations alone, and the unit test of the rule.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// Names a host refuses before the system sees them. Private to posix/ and to
-// wasm/, which takes posix's files.cpp: each implements it in its own
-// name_refusal.cpp.
+// Names a host refuses before the system sees them. For the implementations
+// alone: posix's files.cpp asks it, and posix/ and wasm/ (which takes
+// posix's files.cpp) each answer it in their own name_refusal.cpp.
 #pragma once
 
 #include <cstdint>

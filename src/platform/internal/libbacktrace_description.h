@@ -1,7 +1,7 @@
 // The description of one code address from libbacktrace's answer, shared by
 // the two builds that name code through it (posix/stack.cpp,
 // win32/code_names/libbacktrace.cpp). libbacktrace is OS-free C, and so is
-// what it hands back. Private to this folder.
+// what it hands back. For the implementations alone.
 #pragma once
 
 #include <cxxabi.h>
