@@ -40,15 +40,8 @@ sys.dont_write_bytecode = True
 import wasm_code  # noqa: E402
 
 
-def leb128(data, position):
-    value = shift = 0
-    while True:
-        byte = data[position]
-        position += 1
-        value |= (byte & 0x7F) << shift
-        shift += 7
-        if byte < 0x80:
-            return value, position
+# An unsigned LEB128 number at `position`: its value and where it ends.
+leb128 = wasm_code.uleb
 
 
 def section(wasm, wanted):
