@@ -311,6 +311,13 @@ class FrozenCalendar : public ::testing::Test {
           << "libfaketime hangs a sanitized program at start-up (both take over the clocks)";
     }
     if (!std::filesystem::exists(kFakeTimeLibrary)) {
+      // The 32-bit program in the test VM runs where there is none, by design:
+      // its image holds wine alone, and the native and wine64 runs, where CI
+      // requires the library, check the seed.
+      if (program_kind() == ProgramKind::windows) {
+        GTEST_SKIP() << "no libfaketime beside this Windows program (the test VM has none); "
+                        "the native and wine64 runs check the seed";
+      }
       if (every_tool_required()) {
         FAIL() << "libfaketime not installed: no " << kFakeTimeLibrary
                << " (Debian package faketime)";
