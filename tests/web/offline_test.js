@@ -17,6 +17,7 @@ const http = require("http");
 const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
+const { resultFileChecks } = require("./result_file");
 
 const siteFolder = path.resolve(process.argv[2] || "build-wasm/site");
 const browserPath = process.env.EXAMDRAW_CHROMIUM || "/usr/bin/chromium";
@@ -31,27 +32,11 @@ function check(condition, what) {
   console.log((condition ? "ok   " : "FAIL ") + what);
 }
 
-// The result file of MI11 for `n` students: its name, 88 + 29n bytes, every
-// line ended by CR LF, the header, a permutation of 1..n in rows numbered in
-// order, the stamp.
+// The result file's checks (result_file.js), each made here.
 function checkResultFile(name, bytes, group, n) {
-  const padded = (group + "      ").slice(0, 6);
-  check(name === "Numere de ordine - Grupa " + padded + ".rez", "file name " + JSON.stringify(name));
-  check(bytes.length === 88 + 29 * n, "file size 88+29N for N=" + n + ": " + bytes.length);
-  const text = bytes.toString("latin1");
-  check(text.endsWith("\r\n") && text.split("\r\n").every((line) => !line.includes("\n") && !line.includes("\r")),
-        "every line ends with CR LF");
-  const lines = text.split("\r\n");
-  check(lines[0] === " GRUPA " + padded, "header " + JSON.stringify(lines[0]));
-  const seen = new Set();
-  let inOrder = true;
-  for (let i = 0; i < n; ++i) {
-    const row = /^ +(\d+) +(\d+)$/.exec(lines[4 + 2 * i] || "");
-    if (!row || Number(row[1]) !== i + 1) inOrder = false;
-    if (row) seen.add(Number(row[2]));
-  }
-  check(inOrder && seen.size === n && [...seen].every((v) => v >= 1 && v <= n), "rows hold a permutation of 1.." + n);
-  check(/^ \d{4}-\d\d-\d\d   \d\d:\d\d:\d\d$/.test(lines[lines.length - 2] || ""), "stamp " + JSON.stringify(lines[lines.length - 2]));
+  const { checks, text } = resultFileChecks(name, bytes, group, n);
+  for (const [condition, what] of checks) check(condition, what);
+  return text;
 }
 
 // A static server of the folder `folder` (changed as the test goes) under

@@ -33,6 +33,7 @@ const os = require("os");
 const path = require("path");
 const childProcess = require("child_process");
 const { engineNames, missingReason, poll, startEngine } = require("./engines");
+const { resultFileChecks } = require("./result_file");
 
 const pagePath = path.resolve(process.argv[2] || "build-wasm/examdraw.html");
 const outputFolder = process.argv[3] ? path.resolve(process.argv[3]) : null;
@@ -46,26 +47,10 @@ function check(condition, what) {
   console.log((condition ? "ok   " : "FAIL ") + named);
 }
 
-// What the result file of a run for `group` and `n` must hold: the
-// header, the titles, a permutation of 1..n in rows numbered in order, the
-// stamp; 88 + 29n bytes in all.
+// The result file's checks (result_file.js), each made here.
 function checkResultFile(name, bytes, group, n) {
-  const padded = (group + "      ").slice(0, 6);
-  check(name === "Numere de ordine - Grupa " + padded + ".rez", "file name kept with its blanks: " + JSON.stringify(name));
-  check(bytes.length === 88 + 29 * n, "file size 88+29N for N=" + n + ": " + bytes.length);
-  const text = bytes.toString("latin1");
-  const lines = text.split("\r\n");
-  check(lines[0] === " GRUPA " + padded, "header " + JSON.stringify(lines[0]));
-  check(lines[2] === " Nr_de_ordine_jurnal  Numar_Problema_Examen", "column titles " + JSON.stringify(lines[2]));
-  const seen = new Set();
-  let inOrder = true;
-  for (let i = 0; i < n; ++i) {
-    const row = /^ +(\d+) +(\d+)$/.exec(lines[4 + 2 * i] || "");
-    if (!row || Number(row[1]) !== i + 1) inOrder = false;
-    if (row) seen.add(Number(row[2]));
-  }
-  check(inOrder && seen.size === n && [...seen].every((v) => v >= 1 && v <= n), "rows hold a permutation of 1.." + n);
-  check(/^ \d{4}-\d\d-\d\d   \d\d:\d\d:\d\d$/.test(lines[lines.length - 2] || ""), "stamp " + JSON.stringify(lines[lines.length - 2]));
+  const { checks, text } = resultFileChecks(name, bytes, group, n);
+  for (const [condition, what] of checks) check(condition, what);
   return text;
 }
 
