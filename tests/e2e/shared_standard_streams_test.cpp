@@ -150,51 +150,68 @@ TEST(SharedInput, PipeSetNotToWaitGetsItsAnswersLater) {
   EXPECT_EQ(read_file(dir / result_file_name("N1")).size(), 88u + 29u * 4);
 }
 
+// A run for `group` with 3 students whose standard output is a pipe set not
+// to wait and filled to its last byte, its answers from a file, its errors
+// into errors.txt; the test reads the pipe's other end.
+struct FullPipeRun {
+  std::unique_ptr<TempDir> dir = std::make_unique<TempDir>();
+  fs::path errors;
+  int reader = -1;
+  int pid = -1;
+  std::size_t filler = 0;  // the bytes in the pipe before the run's
+  std::chrono::steady_clock::time_point started;
+};
+
+FullPipeRun start_into_full_pipe(const std::string& group) {
+  FullPipeRun run;
+  int console[2];
+  EXPECT_EQ(pipe(console), 0);
+  EXPECT_EQ(fcntl(console[1], F_SETFL, fcntl(console[1], F_GETFL) | O_NONBLOCK), 0);
+  for (const std::string block(4096, 'f');;) {
+    const ssize_t n = write(console[1], block.data(), block.size());
+    if (n <= 0) break;
+    run.filler += static_cast<std::size_t>(n);
+  }
+  while (write(console[1], "f", 1) == 1) ++run.filler;
+  run.errors = *run.dir / "errors.txt";
+  write_file(*run.dir / "answers.txt", group + "\n3\n");
+  const int error_fd = open(run.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int input_fd = open((*run.dir / "answers.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(error_fd, 0);
+  EXPECT_GE(input_fd, 0);
+  run.started = std::chrono::steady_clock::now();
+  run.pid = spawn_program({.directory = run.dir->path()},
+                          {.input = input_fd,
+                           .output = console[1],
+                           .error = error_fd,
+                           .close = {console[0], console[1], error_fd, input_fd}});
+  close(console[1]);
+  close(error_fd);
+  close(input_fd);
+  run.reader = console[0];
+  return run;
+}
+
 // O_NONBLOCK on the output pipe belongs to its open description, which the
 // program's standard output shares; a full pipe must make the program wait,
 // not fail its write.
 TEST(SharedOutput, FullPipeSetNotToWaitTakesTheRunLater) {
-  int console[2];
-  ASSERT_EQ(pipe(console), 0);
-  ASSERT_EQ(fcntl(console[1], F_SETFL, fcntl(console[1], F_GETFL) | O_NONBLOCK), 0);
   // Filled to the last byte by someone else's output.
-  std::string filler;
-  for (;;) {
-    const std::string block(4096, 'f');
-    const ssize_t n = write(console[1], block.data(), block.size());
-    if (n <= 0) break;
-    filler.append(block, 0, static_cast<std::size_t>(n));
-  }
-  while (write(console[1], "f", 1) == 1) filler += 'f';
-  TempDir dir;
-  const fs::path errors = dir / "errors.txt";
-  write_file(dir / "answers.txt", "P1\n3\n");
-  const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  const int input_fd = open((dir / "answers.txt").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(error_fd, 0);
-  ASSERT_GE(input_fd, 0);
-  const int pid = spawn_program({.directory = dir.path()},
-                                {.input = input_fd,
-                                 .output = console[1],
-                                 .error = error_fd,
-                                 .close = {console[0], console[1], error_fd, input_fd}});
-  close(console[1]);
-  close(error_fd);
-  close(input_fd);
+  const FullPipeRun into = start_into_full_pipe("P1");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::string received;
   char buffer[65536];
-  for (ssize_t n; (n = read(console[0], buffer, sizeof buffer)) > 0;) {
+  for (ssize_t n; (n = read(into.reader, buffer, sizeof buffer)) > 0;) {
     received.append(buffer, static_cast<std::size_t>(n));
   }
-  close(console[0]);
-  const RunResult run = wait_for_program(pid);
+  close(into.reader);
+  const RunResult run = wait_for_program(into.pid);
   EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.status, 0) << read_file(errors);
-  EXPECT_EQ(read_file(errors), "");
-  ASSERT_EQ(received.size(), filler.size() + kConsoleBytes);
-  EXPECT_TRUE(is_console_output(received.substr(filler.size())));
-  EXPECT_EQ(read_file(dir / result_file_name("P1")).size(), 88u + 29u * 3);
+  EXPECT_EQ(run.status, 0) << read_file(into.errors);
+  EXPECT_EQ(read_file(into.errors), "");
+  ASSERT_EQ(received.size(), into.filler + kConsoleBytes);
+  EXPECT_TRUE(is_console_output(received.substr(into.filler)));
+  EXPECT_EQ(read_file(*into.dir / result_file_name("P1")).size(), 88u + 29u * 3);
 }
 
 // The wait of a full output pipe set not to wait is the system's, as is the
@@ -206,64 +223,39 @@ TEST(SharedOutput, FullPipeSetNotToWaitIsWaitedForWithoutSpinning) {
     GTEST_SKIP() << "needs the native program: under a launcher the processor time would be "
                     "the launcher's start-up";
   }
-  int console[2];
-  ASSERT_EQ(pipe(console), 0);
-  ASSERT_EQ(fcntl(console[1], F_SETFL, fcntl(console[1], F_GETFL) | O_NONBLOCK), 0);
-  std::size_t filler = 0;
-  for (const std::string block(4096, 'f');;) {
-    const ssize_t n = write(console[1], block.data(), block.size());
-    if (n <= 0) break;
-    filler += static_cast<std::size_t>(n);
-  }
-  while (write(console[1], "f", 1) == 1) ++filler;
-  TempDir dir;
-  const fs::path errors = dir / "errors.txt";
-  write_file(dir / "answers.txt", "P2\n3\n");
-  const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  const int input_fd = open((dir / "answers.txt").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(error_fd, 0);
-  ASSERT_GE(input_fd, 0);
-  const auto started = std::chrono::steady_clock::now();
-  const int pid = spawn_program({.directory = dir.path()},
-                                {.input = input_fd,
-                                 .output = console[1],
-                                 .error = error_fd,
-                                 .close = {console[0], console[1], error_fd, input_fd}});
-  close(console[1]);
-  close(error_fd);
-  close(input_fd);
+  const FullPipeRun into = start_into_full_pipe("P2");
   // Full for 1.5 s; then the first page, the least a pipe frees for a writer,
   // in eight reads 60 ms apart. The program's first prompt waits all along.
   constexpr auto kFull = std::chrono::milliseconds(1500);
   constexpr auto kStep = std::chrono::milliseconds(60);
   constexpr std::size_t kPage = 4096, kSip = 512;
-  std::this_thread::sleep_until(started + kFull);
+  std::this_thread::sleep_until(into.started + kFull);
   std::string received;
   char buffer[65536];
   while (received.size() < kPage) {
-    const ssize_t n = read(console[0], buffer, kSip);
+    const ssize_t n = read(into.reader, buffer, kSip);
     ASSERT_GT(n, 0);
     received.append(buffer, static_cast<std::size_t>(n));
     if (received.size() < kPage) std::this_thread::sleep_for(kStep);
   }
   const double waited =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  for (ssize_t n; (n = read(console[0], buffer, sizeof buffer)) > 0;) {
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - into.started).count();
+  for (ssize_t n; (n = read(into.reader, buffer, sizeof buffer)) > 0;) {
     received.append(buffer, static_cast<std::size_t>(n));
   }
-  close(console[0]);
-  const RunResult run = wait_for_program(pid);
+  close(into.reader);
+  const RunResult run = wait_for_program(into.pid);
   EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.status, 0) << read_file(errors);
-  EXPECT_EQ(read_file(errors), "");
-  ASSERT_EQ(received.size(), filler + kConsoleBytes);
-  EXPECT_TRUE(is_console_output(received.substr(filler)));
+  EXPECT_EQ(run.status, 0) << read_file(into.errors);
+  EXPECT_EQ(read_file(into.errors), "");
+  ASSERT_EQ(received.size(), into.filler + kConsoleBytes);
+  EXPECT_TRUE(is_console_output(received.substr(into.filler)));
   // Asking again at once spins a processor for the whole wait; a wait in the
   // system costs the run's own few milliseconds. The same bound as the input
   // side's.
   EXPECT_LT(run.cpu_seconds, waited / 8)
       << "processor time " << run.cpu_seconds << " s over a wait of " << waited << " s";
-  EXPECT_EQ(read_file(dir / result_file_name("P2")).size(), 88u + 29u * 3);
+  EXPECT_EQ(read_file(*into.dir / result_file_name("P2")).size(), 88u + 29u * 3);
 }
 
 // The position of an answers file that run after run reads from (one group
