@@ -34,16 +34,11 @@ def uleb(data, position):
 
 
 def sleb(data, position):
-    value = shift = 0
-    while True:
-        byte = data[position]
-        position += 1
-        value |= (byte & 0x7F) << shift
-        shift += 7
-        if byte < 0x80:
-            if byte & 0x40:
-                value -= 1 << shift
-            return value, position
+    # The unsigned reading, less 2^bits when the last byte's sign bit is set.
+    value, end = uleb(data, position)
+    if data[end - 1] & 0x40:
+        value -= 1 << (7 * (end - position))
+    return value, end
 
 
 def sections(wasm):
